@@ -1,0 +1,27 @@
+# The two commands of the README. Each installs what the machine lacks first.
+.PHONY: run test bench deps build clean
+
+JOBS ?= $(shell nproc)
+
+deps:
+	@scripts/install-deps.sh all
+
+build: deps
+	cmake --preset dev >/dev/null
+	cmake --build --preset dev -j $(JOBS)
+
+run: deps
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS)
+	./build/release/app/valutrix
+
+test: build
+	ctest --preset dev -j $(JOBS)
+
+bench: deps
+	cmake --preset release -DVALUTRIX_BUILD_BENCH=ON >/dev/null
+	cmake --build --preset release -j $(JOBS)
+	bench/run-bench.sh build/release
+
+clean:
+	rm -rf build

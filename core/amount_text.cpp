@@ -1,0 +1,244 @@
+#include "core/amount_text.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "core/exceptions.h"
+#include "core/locale_number.h"
+
+namespace valutrix {
+
+namespace {
+
+#include "core/pow10_table.inc"
+
+char g_decimalMark = '.';
+
+inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Largest accumulator for which acc * 10 + 9 still fits in 64 bits; up to it
+// the digit loop is exact in integers, which is what the extended loop would
+// give too, since every such value has a 64-bit significand.
+constexpr std::uint64_t kExactAccumulatorLimit = 1844674407370955160u;
+
+}  // namespace
+
+Extended ScaleByPowerOfTen(Extended m, int n) {
+    if (n == 0) return m;
+    if (n <= -5120) return 0;
+    const unsigned k = static_cast<unsigned>(n < 0 ? -n : n);
+    const unsigned small = k % 32, medium = (k / 32) % 16, large = k / 512;
+    if (n > 0) {
+        if (small) m *= kPow10Small[small];
+        if (medium) m *= kPow10Medium[medium];
+        if (large) m *= kPow10Large[large];
+    } else {
+        if (small) m /= kPow10Small[small];
+        if (medium) m /= kPow10Medium[medium];
+        if (large) m /= kPow10Large[large];
+    }
+    return m;
+}
+
+bool TryAmountFromText(std::string_view text, char mark, Extended& value) {
+    if (const auto nul = text.find('\0'); nul != std::string_view::npos) text = text.substr(0, nul);
+    const char* p = text.data();
+    const char* const end = p + text.size();
+
+    while (p != end && *p == ' ') ++p;
+    bool negative = false;
+    if (p != end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+
+    // Mantissa digits, integer part first: M := M * 10 + d, each step rounded
+    // to extended. While M stays below 2^64 that is exact integer arithmetic.
+    ReadingFloatScope floatScope;
+    std::uint64_t acc = 0;
+    Extended m = 0;
+    bool exact = true;
+    auto takeDigit = [&](char c) {
+        const unsigned d = static_cast<unsigned>(c - '0');
+        if (exact) {
+            if (acc <= kExactAccumulatorLimit) {
+                acc = acc * 10 + d;
+                return;
+            }
+            exact = false;
+            m = static_cast<Extended>(acc);
+        }
+        m = m * 10;
+        m = m + static_cast<Extended>(d);
+    };
+
+    const char* const mantissa = p;
+    while (p != end && IsDigit(*p)) takeDigit(*p++);
+    long long fractionDigits = 0;
+    if (p != end && *p == mark) {
+        ++p;
+        while (p != end && IsDigit(*p)) {
+            takeDigit(*p++);
+            ++fractionDigits;
+        }
+    }
+    if (p == mantissa) return false;
+
+    int exponent = 0;
+    if (p != end && (*p == 'E' || *p == 'e')) {
+        ++p;
+        bool negativeExponent = false;
+        if (p != end && (*p == '+' || *p == '-')) negativeExponent = *p++ == '-';
+        // Digits are taken only while the exponent is below 500, so it stays
+        // below 5000 and a further digit is left over, making the text invalid.
+        while (p != end && IsDigit(*p) && exponent < 500) exponent = exponent * 10 + (*p++ - '0');
+        if (negativeExponent) exponent = -exponent;
+    }
+
+    while (p != end && *p == ' ') ++p;
+    if (p != end) return false;
+
+    if (exact) m = static_cast<Extended>(acc);
+    if (std::isinf(m)) return false;
+    // fractionDigits can reach the length of the text; anything at or below
+    // -5120 scales to zero alike, so clamping there keeps n an int.
+    const long long n = exponent - fractionDigits;
+    const Extended result = ScaleByPowerOfTen(m, n < -5120 ? -5120 : static_cast<int>(n));
+    if (std::isinf(result)) return false;
+    value = negative ? -result : result;
+    return true;
+}
+
+Extended AmountFromText(std::string_view text, char mark) {
+    Extended value;
+    if (!TryAmountFromText(text, mark, value)) {
+        std::string message;
+        message.reserve(text.size() + 40);
+        message += '\'';
+        message += text;
+        message += "' is not a valid floating point value";
+        throw EConvertError(std::move(message));
+    }
+    return value;
+}
+
+namespace {
+
+constexpr std::uint64_t kPow10_17 = 100000000000000000u;
+constexpr std::uint64_t kPow10_18 = 1000000000000000000u;
+constexpr std::uint64_t kPow10_15 = 1000000000000000u;
+
+// The binary exponent e2 of a nonzero finite double: 2^e2 <= |v| < 2^(e2+1).
+int BinaryExponent(double v) {
+    const std::uint64_t bits = BitsOf(v);
+    const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+    if (biased != 0) return biased - 1023;
+    const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+    return -1074 + (63 - __builtin_clzll(fraction));
+}
+
+// floor(a / 65536) for negative a as well.
+inline int FloorDiv65536(int a) { return a >= 0 ? a / 65536 : -((-a + 65535) / 65536); }
+
+// |v| * 10^(18 - e) rounded to an integer, to nearest with ties to even.
+inline Extended ScaledDigits(Extended magnitude, int e) {
+    return std::rint(ScaleByPowerOfTen(magnitude, 18 - e));
+}
+
+char* WriteDigits(char* out, const char* digits, int count) {
+    std::memcpy(out, digits, static_cast<std::size_t>(count));
+    return out + count;
+}
+
+}  // namespace
+
+std::size_t AmountToChars(double value, char mark, char (&out)[kAmountTextCapacity]) {
+    char* p = out;
+    if (value == 0 || !std::isfinite(value)) {
+        // Only zero reaches this from a conversion; a non-finite value cannot.
+        *p++ = '0';
+        return 1;
+    }
+    const Extended magnitude = std::fabs(static_cast<Extended>(value));
+
+    // First estimate of the decimal exponent E, with value = 0.d1d2... * 10^E:
+    // 19728 / 65536 is log10(2) cut to 16 binary places.
+    int e = FloorDiv65536(BinaryExponent(value) * 19728) + 1;
+    Extended s = ScaledDigits(magnitude, e);
+    if (s >= static_cast<Extended>(kPow10_18)) {
+        // The estimate was one too low.
+        s = std::rint(s / 10);
+        ++e;
+    } else if (s < static_cast<Extended>(kPow10_17)) {
+        // One too high: the cut constant overshoots for some tiny subnormals,
+        // never for an amount of the converter.
+        --e;
+        s = ScaledDigits(magnitude, e);
+    }
+
+    // 18 raw digits; round to 15 by the 16th alone.
+    const std::uint64_t raw = static_cast<std::uint64_t>(s);
+    std::uint64_t digits15 = raw / 1000;
+    if ((raw / 100) % 10 >= 5) {
+        if (++digits15 == kPow10_15) {
+            digits15 = kPow10_15 / 10;  // all nines carried into one more digit
+            ++e;
+        }
+    }
+    char digits[16];
+    for (int i = 14; i >= 0; --i) {
+        digits[i] = static_cast<char>('0' + digits15 % 10);
+        digits15 /= 10;
+    }
+    int count = 15;
+    while (count > 1 && digits[count - 1] == '0') --count;
+
+    if (value < 0) *p++ = '-';
+    if (e > 15 || e < -3) {
+        *p++ = digits[0];
+        if (count > 1) {
+            *p++ = mark;
+            p = WriteDigits(p, digits + 1, count - 1);
+        }
+        *p++ = 'E';
+        int exp10 = e - 1;
+        if (exp10 < 0) {
+            *p++ = '-';
+            exp10 = -exp10;
+        }
+        char buf[4];
+        int n = 0;
+        do {
+            buf[n++] = static_cast<char>('0' + exp10 % 10);
+            exp10 /= 10;
+        } while (exp10);
+        while (n) *p++ = buf[--n];
+    } else if (e <= 0) {
+        *p++ = '0';
+        *p++ = mark;
+        for (int i = 0; i < -e; ++i) *p++ = '0';
+        p = WriteDigits(p, digits, count);
+    } else if (count <= e) {
+        p = WriteDigits(p, digits, count);
+        for (int i = count; i < e; ++i) *p++ = '0';
+    } else {
+        p = WriteDigits(p, digits, e);
+        *p++ = mark;
+        p = WriteDigits(p, digits + e, count - e);
+    }
+    return static_cast<std::size_t>(p - out);
+}
+
+std::string AmountToText(double value, char mark) {
+    char buf[kAmountTextCapacity];
+    return std::string(buf, AmountToChars(value, mark, buf));
+}
+
+char decimalMark() { return g_decimalMark; }
+
+void SetDecimalMark(char mark) { g_decimalMark = mark; }
+
+char RefreshDecimalMark() {
+    g_decimalMark = DecimalMarkOf(NumberConventionsOf(UserNumericLocaleName()));
+    return g_decimalMark;
+}
+
+}  // namespace valutrix

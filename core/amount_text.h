@@ -1,0 +1,66 @@
+// Reading and writing amount texts.
+//
+// An amount text is read strictly: blanks (code 32 only) at the two ends, one
+// optional sign, digits with the decimal separator `mark`, an optional
+// exponent. Thousands separators are never accepted.
+//
+//   "  10000  " -> 10000        "+10000" -> 10000      "1,5E2" -> 150
+//   ",5" -> 0.5    "," -> 0     "-," -> -0             "1E" -> 1
+//   "1E0000003" -> 1000         "1E5000" rejected (the exponent stops at 500)
+//   "1.5", "1 000", "E3", "" and "-" are rejected (with mark ',')
+//
+// Amounts are written in general format with 15 significant digits, no
+// thousands separator, exponent form from 1E15 on and below 1E-4:
+//
+//   0.29 -> "0,29"   12345678901234.56 -> "12345678901234,6"
+//   1e15 -> "1E15"   2^63 -> "9,22337203685478E18"
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "core/extended.h"
+
+namespace valutrix {
+
+// M * 10^n with the fixed power table: for n > 0, M is multiplied by
+// 10^(n mod 32), then by 10^(32 * ((n div 32) mod 16)), then by
+// 10^(512 * (n div 512)), skipping unit factors; for n < 0 it is divided by
+// the same factors of |n|. Every step rounds to extended. n must lie in
+// -5119 .. 5119; n <= -5120 gives zero without dividing.
+Extended ScaleByPowerOfTen(Extended m, int n);
+
+// Reads `text` by the rules above; a NUL ends it. Returns false, raising
+// nothing, for a rejected text or one whose value overflows the extended
+// range. Runs inside a ReadingFloatScope.
+bool TryAmountFromText(std::string_view text, char mark, Extended& value);
+
+// As TryAmountFromText, but a rejected text raises EConvertError with the
+// message "'<text>' is not a valid floating point value", quoting the whole
+// text as given.
+Extended AmountFromText(std::string_view text, char mark);
+
+// The longest text AmountToChars writes for any double.
+inline constexpr std::size_t kAmountTextCapacity = 32;
+
+// Writes `value` into `out` and returns the number of characters. Cannot
+// fail. For the amounts of the converter (zero, or 0.01 up to 2^63 in
+// magnitude) the text has at most 20 characters.
+std::size_t AmountToChars(double value, char mark, char (&out)[kAmountTextCapacity]);
+
+std::string AmountToText(double value, char mark);
+
+// The process-wide decimal separator of the user's locale.
+char decimalMark();
+
+// Sets it (start-up, settings change, tests).
+void SetDecimalMark(char mark);
+
+// Re-reads it from the environment: the numeric locale that LC_ALL, then
+// LC_NUMERIC, then LANG selects; its decimal point if that is exactly one
+// byte, else '.'. A locale the machine does not have, or the C locale, gives
+// '.'. Returns the new value.
+char RefreshDecimalMark();
+
+}  // namespace valutrix

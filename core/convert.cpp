@@ -1,0 +1,32 @@
+#include "core/convert.h"
+
+#include "core/amount_text.h"
+#include "core/extended.h"
+#include "core/locale_number.h"
+#include "core/rate.h"
+#include "core/variant.h"
+
+namespace valutrix {
+
+std::string LireTextToEuroText(std::string_view lireText, char mark) {
+    ConversionFloatScope floatScope;
+    const Extended lire = AmountFromText(lireText, mark);
+    return AmountToText(LireToEuro(lire), mark);
+}
+
+std::string EuroTextToLireText(std::string_view euroText, char mark,
+                               const NumberConventions& conventions) {
+    ConversionFloatScope floatScope;
+    const TextNumberRules rules{conventions, mark};
+    const Variant rate(LirePerEuro);
+    Variant product;
+    product = Multiply(Variant(std::string(euroText)), rate, rules);
+    const double lire = EuroProductToLire(product.ToDouble(rules));
+    return AmountToText(lire, mark);
+}
+
+std::string EuroTextToLireText(std::string_view euroText, char mark) {
+    return EuroTextToLireText(euroText, mark, UserNumberConventions());
+}
+
+}  // namespace valutrix

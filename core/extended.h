@@ -1,0 +1,115 @@
+// The 80-bit extended format and every operation on it that the converter uses.
+//
+// On x86-64 `long double` is the x87 double-extended format: 1 sign bit, a
+// 15-bit exponent and a 64-bit significand with an explicit integer bit.
+// Every product, quotient and sum of two `Extended` values is rounded once to
+// a 64-bit significand, to nearest with ties to even, provided the x87 unit
+// runs with 64-bit precision and round-to-nearest (InitFloatingPoint).
+//
+// Faults are not trapped. The few places where the converter can fault check
+// their operands explicitly and throw the exception that names the fault, so
+// the result never depends on status flags the compiler might reorder.
+#pragma once
+
+#include <cfloat>
+#include <cstdint>
+#include <cstring>
+
+static_assert(LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384 && LDBL_MIN_EXP == -16381,
+              "Valutrix needs long double to be the x87 80-bit extended format "
+              "(64-bit significand); on this target a software model of that "
+              "format has to take its place in core/extended.h");
+
+namespace valutrix {
+
+using Extended = long double;
+
+// The bit fields of an extended value, as they lie in its 10 bytes of memory
+// (little-endian: 8 significand bytes, then sign and biased exponent).
+struct ExtendedBits {
+    std::uint64_t significand;
+    std::uint16_t signExponent;
+    bool operator==(const ExtendedBits&) const = default;
+};
+
+inline ExtendedBits BitsOf(Extended x) {
+    unsigned char bytes[sizeof(Extended)];
+    std::memcpy(bytes, &x, sizeof bytes);
+    ExtendedBits bits;
+    std::memcpy(&bits.significand, bytes, 8);
+    std::memcpy(&bits.signExponent, bytes + 8, 2);
+    return bits;
+}
+
+inline Extended ExtendedFromBits(ExtendedBits bits) {
+    unsigned char bytes[sizeof(Extended)] = {};
+    std::memcpy(bytes, &bits.significand, 8);
+    std::memcpy(bytes + 8, &bits.signExponent, 2);
+    Extended x;
+    std::memcpy(&x, bytes, sizeof x);
+    return x;
+}
+
+inline std::uint64_t BitsOf(double d) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    return bits;
+}
+
+// Magnitudes from the largest double plus half a unit in its last place
+// (2^1024 - 2^970) up round to infinity when narrowed to double.
+inline constexpr Extended kDoubleOverflowThreshold = 0x1.fffffffffffff8p+1023L;
+
+inline bool NarrowingOverflows(Extended x) {
+    return x >= kDoubleOverflowThreshold || x <= -kDoubleOverflowThreshold;
+}
+
+// x rounded to double, ties to even. Raises EOverflow when the magnitude of x
+// is 2^1024 - 2^970 or more; a value too small for double becomes a subnormal
+// or zero silently.
+double NarrowToDouble(Extended x);
+
+// x rounded to an integer, ties to even, as a signed 64-bit integer. Raises
+// EInvalidOp for an infinity, a NaN, or a rounded value outside
+// -2^63 .. 2^63 - 1.
+std::int64_t RoundToInt64(Extended x);
+
+// Puts the floating-point unit into the state every conversion starts from:
+// x87 registers emptied, fault flags cleared, 64-bit precision, round to
+// nearest, all faults masked (they are detected by explicit checks), and the
+// SSE unit rounding to nearest. Called at start-up and whenever a conversion
+// ends with an exception.
+void InitFloatingPoint();
+
+// The x87 control word in force now (for tests and for the reading scope).
+std::uint16_t X87ControlWord();
+
+// While alive, the x87 unit runs with every fault masked, 64-bit precision and
+// round to nearest, with its fault flags cleared; on leaving, the flags are
+// cleared again and the caller's control word comes back. Number reading runs
+// inside one.
+class ReadingFloatScope {
+public:
+    ReadingFloatScope();
+    ~ReadingFloatScope();
+    ReadingFloatScope(const ReadingFloatScope&) = delete;
+    ReadingFloatScope& operator=(const ReadingFloatScope&) = delete;
+
+private:
+    std::uint16_t saved_;
+};
+
+// On leaving by an exception, re-initialises the floating-point unit, so the
+// next conversion starts from the same state as the first.
+class ConversionFloatScope {
+public:
+    ConversionFloatScope();
+    ~ConversionFloatScope();
+    ConversionFloatScope(const ConversionFloatScope&) = delete;
+    ConversionFloatScope& operator=(const ConversionFloatScope&) = delete;
+
+private:
+    int uncaught_;
+};
+
+}  // namespace valutrix

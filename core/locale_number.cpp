@@ -1,0 +1,191 @@
+#include "core/locale_number.h"
+
+#include <cerrno>
+#include <cmath>
+#include <charconv>
+#include <cstdlib>
+#include <langinfo.h>
+#include <locale.h>
+
+namespace valutrix {
+
+namespace {
+
+constexpr std::string_view kNoBreakSpace = "\xC2\xA0";
+constexpr std::string_view kNarrowNoBreakSpace = "\xE2\x80\xAF";
+constexpr std::string_view kMinusSign = "\xE2\x88\x92";
+
+inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Length of the blank at the start of `s`, 0 if none.
+std::size_t BlankAt(std::string_view s) {
+    if (s.empty()) return 0;
+    if (s[0] == ' ' || s[0] == '\t') return 1;
+    if (s.starts_with(kNoBreakSpace)) return kNoBreakSpace.size();
+    if (s.starts_with(kNarrowNoBreakSpace)) return kNarrowNoBreakSpace.size();
+    return 0;
+}
+
+// Length of the blank at the end of `s`, 0 if none.
+std::size_t BlankBefore(std::string_view s) {
+    if (s.empty()) return 0;
+    if (s.back() == ' ' || s.back() == '\t') return 1;
+    if (s.ends_with(kNoBreakSpace)) return kNoBreakSpace.size();
+    if (s.ends_with(kNarrowNoBreakSpace)) return kNarrowNoBreakSpace.size();
+    return 0;
+}
+
+bool IsNoBreakSpace(std::string_view sep) { return sep == kNoBreakSpace || sep == kNarrowNoBreakSpace; }
+
+// Length of a grouping separator at the start of `s`, 0 if none.
+std::size_t GroupSeparatorAt(std::string_view s, const NumberConventions& c) {
+    if (!c.groupsOfThree || c.thousandsSeparator.empty()) return 0;
+    if (s.starts_with(c.thousandsSeparator)) return c.thousandsSeparator.size();
+    if (IsNoBreakSpace(c.thousandsSeparator)) {
+        if (!s.empty() && s[0] == ' ') return 1;
+        if (s.starts_with(kNoBreakSpace)) return kNoBreakSpace.size();
+        if (s.starts_with(kNarrowNoBreakSpace)) return kNarrowNoBreakSpace.size();
+    }
+    return 0;
+}
+
+// A text in the form from_chars reads: [-]digits[.digits][e[-]digits].
+// Short texts stay in the inline buffer.
+class NormalizedNumber {
+public:
+    explicit NormalizedNumber(std::size_t capacity) {
+        if (capacity > sizeof inline_) {
+            heap_.resize(capacity);
+            data_ = heap_.data();
+        }
+    }
+    void Push(char c) { data_[size_++] = c; }
+    const char* begin() const { return data_; }
+    const char* end() const { return data_ + size_; }
+
+private:
+    char inline_[96];
+    std::string heap_;
+    char* data_ = inline_;
+    std::size_t size_ = 0;
+};
+
+}  // namespace
+
+NumberConventions NumberConventionsOf(const std::string& name) {
+    NumberConventions c;
+    locale_t loc = newlocale(LC_NUMERIC_MASK, name.c_str(), static_cast<locale_t>(nullptr));
+    if (!loc) return c;
+    if (const char* point = nl_langinfo_l(RADIXCHAR, loc); point && *point) c.decimalPoint = point;
+    if (const char* sep = nl_langinfo_l(THOUSEP, loc); sep) c.thousandsSeparator = sep;
+    if (const char* grouping = nl_langinfo_l(GROUPING, loc); grouping) {
+        // "\3" or "\3\3": every group three digits long.
+        c.groupsOfThree = grouping[0] == 3 && (grouping[1] == 0 || grouping[1] == 3);
+    }
+    if (c.thousandsSeparator == c.decimalPoint) c.thousandsSeparator.clear();
+    freelocale(loc);
+    return c;
+}
+
+char DecimalMarkOf(const NumberConventions& c) {
+    return c.decimalPoint.size() == 1 ? c.decimalPoint[0] : '.';
+}
+
+std::string UserNumericLocaleName() {
+    for (const char* var : {"LC_ALL", "LC_NUMERIC", "LANG"}) {
+        if (const char* value = std::getenv(var); value && *value) return value;
+    }
+    return "C";
+}
+
+const NumberConventions& UserNumberConventions() {
+    static std::string cachedName;
+    static NumberConventions cached;
+    static bool valid = false;
+    std::string name = UserNumericLocaleName();
+    if (!valid || name != cachedName) {
+        cached = NumberConventionsOf(name);
+        cachedName = std::move(name);
+        valid = true;
+    }
+    return cached;
+}
+
+std::uint32_t ReadLocaleNumber(std::string_view text, const NumberConventions& c, double& value) {
+    for (std::size_t n; (n = BlankAt(text)) != 0;) text.remove_prefix(n);
+    for (std::size_t n; (n = BlankBefore(text)) != 0;) text.remove_suffix(n);
+
+    NormalizedNumber out(text.size() + 1);
+    if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
+        if (text[0] == '-') out.Push('-');
+        text.remove_prefix(1);
+    } else if (text.starts_with(kMinusSign)) {
+        out.Push('-');
+        text.remove_prefix(kMinusSign.size());
+    }
+
+    // Integer digits, possibly grouped.
+    std::size_t digits = 0, groupLength = 0;
+    bool grouped = false;
+    while (!text.empty()) {
+        if (IsDigit(text[0])) {
+            out.Push(text[0]);
+            text.remove_prefix(1);
+            ++digits;
+            ++groupLength;
+        } else if (std::size_t sep = GroupSeparatorAt(text, c); sep && digits) {
+            if (grouped ? groupLength != 3 : groupLength > 3) return kStatusTypeMismatch;
+            grouped = true;
+            groupLength = 0;
+            text.remove_prefix(sep);
+        } else {
+            break;
+        }
+    }
+    if (grouped && groupLength != 3) return kStatusTypeMismatch;
+
+    if (text.starts_with(c.decimalPoint)) {
+        text.remove_prefix(c.decimalPoint.size());
+        out.Push('.');
+        while (!text.empty() && IsDigit(text[0])) {
+            out.Push(text[0]);
+            text.remove_prefix(1);
+            ++digits;
+        }
+    }
+    if (digits == 0) return kStatusTypeMismatch;
+
+    if (!text.empty() && (text[0] == 'e' || text[0] == 'E')) {
+        text.remove_prefix(1);
+        out.Push('e');
+        if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
+            if (text[0] == '-') out.Push('-');
+            text.remove_prefix(1);
+        }
+        if (text.empty() || !IsDigit(text[0])) return kStatusTypeMismatch;
+        while (!text.empty() && IsDigit(text[0])) {
+            out.Push(text[0]);
+            text.remove_prefix(1);
+        }
+    }
+    if (!text.empty()) return kStatusTypeMismatch;
+
+    double result;
+    const auto [ptr, ec] = std::from_chars(out.begin(), out.end(), result, std::chars_format::general);
+    if (ec == std::errc{} && ptr == out.end()) {
+        value = result;
+        return kStatusOk;
+    }
+    if (ec != std::errc::result_out_of_range) return kStatusTypeMismatch;
+    // from_chars does not tell overflow from underflow; strtod does, and the
+    // normalised text reads the same in the C locale it is given.
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    const std::string copy(out.begin(), out.end());
+    errno = 0;
+    result = strtod_l(copy.c_str(), nullptr, cLocale);
+    if (result == HUGE_VAL || result == -HUGE_VAL) return kStatusOverflow;
+    value = result;
+    return kStatusOk;
+}
+
+}  // namespace valutrix

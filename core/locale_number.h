@@ -1,0 +1,68 @@
+// The locale number reader: reads a euro text by the number conventions of
+// the user's default locale, as the environment names it at the time of the
+// call. It is tried before the strict amount reader, so it decides wherever
+// the two would read a text differently.
+//
+// What it accepts (UTF-8 text):
+// - blanks at either end: space, tab, no-break space (U+00A0) and narrow
+//   no-break space (U+202F);
+// - one optional sign, "+", "-" or the minus sign U+2212, directly before the
+//   digits;
+// - integer digits, optionally grouped by the locale's thousands separator
+//   into groups of three after a first group of one to three digits, when the
+//   locale groups by threes ("1.234.567,5" in Italian, "1,234,567.5" in
+//   English). Where the separator is a no-break space, a plain space groups
+//   too, since that is what people type. A separator in any other place makes
+//   the text not a number: "1.5" is not fifteen in Italian;
+// - the locale's decimal separator (which may be several bytes) followed by
+//   fraction digits, ungrouped; at least one digit must stand before or after
+//   it;
+// - an optional exponent: "e" or "E", an optional sign, at least one digit.
+// Nothing else: no currency sign, no parentheses, no trailing sign, no hex
+// floats, no words such as inf or nan. An empty or blank text is not a number.
+//
+// An accepted text yields its value correctly rounded to double; a value too
+// large for a double is out of range, one too small becomes a subnormal or
+// zero. Infinities and NaNs never come out.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace valutrix {
+
+// Outcomes of the reader, with the status codes of the variant layer.
+inline constexpr std::uint32_t kStatusOk = 0;
+inline constexpr std::uint32_t kStatusTypeMismatch = 0x80020005;  // not a number
+inline constexpr std::uint32_t kStatusOverflow = 0x8002000A;      // beyond double range
+
+struct NumberConventions {
+    std::string decimalPoint = ".";
+    std::string thousandsSeparator;  // empty: no grouping accepted
+    bool groupsOfThree = false;
+};
+
+// The conventions of the locale called `name` (LC_NUMERIC category); those
+// of the C locale when the machine does not have it.
+NumberConventions NumberConventionsOf(const std::string& name);
+
+// The single-byte decimal mark of these conventions: their decimal point if
+// it is exactly one byte, else '.'.
+char DecimalMarkOf(const NumberConventions& conventions);
+
+// The name of the numeric locale that the environment selects now: LC_ALL,
+// then LC_NUMERIC, then LANG, the first that is set and not empty; "C" when
+// none is.
+std::string UserNumericLocaleName();
+
+// The conventions of that locale; looked up again only when the name changed
+// since the last call.
+const NumberConventions& UserNumberConventions();
+
+// Reads `text` by `conventions`; returns kStatusOk with `value` set, or
+// kStatusTypeMismatch, or kStatusOverflow.
+std::uint32_t ReadLocaleNumber(std::string_view text, const NumberConventions& conventions,
+                               double& value);
+
+}  // namespace valutrix

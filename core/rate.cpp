@@ -1,0 +1,37 @@
+#include "core/rate.h"
+
+namespace valutrix {
+
+Extended PowerOfTen(std::int32_t exponent) {
+    std::uint32_t e = exponent < 0 ? 0u - static_cast<std::uint32_t>(exponent)
+                                   : static_cast<std::uint32_t>(exponent);
+    if (e == 0) return 1;
+    Extended r = 1;
+    Extended x = 10;
+    for (;;) {
+        const bool bit = e & 1u;
+        e >>= 1;
+        if (bit) {
+            r *= x;
+            if (e == 0) break;
+        }
+        x *= x;
+    }
+    return exponent < 0 ? 1 / r : r;
+}
+
+double RoundAmount(double value, std::int8_t digit) {
+    const double factor = NarrowToDouble(PowerOfTen(digit));
+    const Extended quotient = static_cast<Extended>(value) / factor;
+    const std::int64_t n = RoundToInt64(quotient);
+    return NarrowToDouble(static_cast<Extended>(n) * factor);
+}
+
+double LireToEuro(Extended lire) {
+    const Extended product = lire * EuroPerLira;
+    return RoundAmount(NarrowToDouble(product), -2);
+}
+
+double EuroProductToLire(double product) { return RoundAmount(product, 0); }
+
+}  // namespace valutrix

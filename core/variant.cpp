@@ -1,0 +1,79 @@
+#include "core/variant.h"
+
+#include <cstdio>
+
+#include "core/amount_text.h"
+#include "core/extended.h"
+
+namespace valutrix {
+
+std::string_view VarTypeName(VarType type) {
+    switch (type) {
+        case VarType::Empty: return "Empty";
+        case VarType::Double: return "Double";
+        case VarType::String: return "String";
+    }
+    return "Unknown";
+}
+
+void RaiseVariantError(std::uint32_t status, VarType from, VarType to) {
+    auto conversion = [&](std::string_view head) {
+        std::string m(head);
+        m += " variant of type (";
+        m += VarTypeName(from);
+        m += ") into type (";
+        m += VarTypeName(to);
+        m += ')';
+        return m;
+    };
+    switch (status) {
+        case 0x80020005: throw EVariantTypeCastError(conversion("Could not convert"));
+        case 0x8002000A: throw EVariantOverflowError(conversion("Overflow while converting"));
+        case 0x80004001: throw EVariantNotImplError("Operation not supported");
+        case 0x8000FFFF: throw EVariantUnexpectedError("Unexpected variant error");
+        case 0x80020008: throw EVariantBadVarTypeError("Invalid variant type");
+        case 0x80020009: throw EVariantInvalidOpError("Invalid variant operation");
+        case 0x8002000B: throw EVariantBadIndexError("Variant array index out of bounds");
+        case 0x8002000D: throw EVariantArrayLockedError("Variant array is locked");
+        case 0x8007000E: throw EVariantOutOfMemoryError("Out of memory");
+        case 0x80070057: throw EVariantInvalidArgError("Invalid argument");
+    }
+    char text[48];
+    std::snprintf(text, sizeof text, "Invalid variant operation ($%.8X)", status);
+    throw EVariantError(text);
+}
+
+VarType Variant::Type() const {
+    switch (value_.index()) {
+        case 1: return VarType::Double;
+        case 2: return VarType::String;
+        default: return VarType::Empty;
+    }
+}
+
+const std::string& Variant::Text() const {
+    static const std::string empty;
+    const std::string* text = std::get_if<std::string>(&value_);
+    return text ? *text : empty;
+}
+
+double Variant::ToDouble(const TextNumberRules& rules) const {
+    if (const double* d = std::get_if<double>(&value_)) return *d;
+    const std::string* text = std::get_if<std::string>(&value_);
+    if (!text) RaiseVariantError(kStatusTypeMismatch, Type(), VarType::Double);
+
+    double value;
+    const std::uint32_t status = ReadLocaleNumber(*text, rules.conventions, value);
+    if (status == kStatusOk) return value;
+    Extended extended;
+    if (TryAmountFromText(*text, rules.fallbackMark, extended)) return NarrowToDouble(extended);
+    RaiseVariantError(status, VarType::String, VarType::Double);
+}
+
+Variant Multiply(const Variant& left, const Variant& right, const TextNumberRules& rules) {
+    const double a = left.ToDouble(rules);
+    const double b = right.ToDouble(rules);
+    return Variant(NarrowToDouble(static_cast<Extended>(a) * b));
+}
+
+}  // namespace valutrix

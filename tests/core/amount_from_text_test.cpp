@@ -1,0 +1,186 @@
+// The strict amount reader: which texts it takes, the value of each, and the
+// message for the others.
+#include <gtest/gtest.h>
+
+#include <cfenv>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/amount_text.h"
+#include "core/exceptions.h"
+
+namespace valutrix {
+namespace {
+
+std::string Show(Extended x) {
+    char buf[80];
+    std::snprintf(buf, sizeof buf, "%La (%.21Lg)", x, x);
+    return buf;
+}
+
+// Replaces every ',' of a comma-mark case by `mark`, so one table serves both.
+std::string WithMark(std::string text, char mark) {
+    for (char& c : text)
+        if (c == ',') c = mark;
+    return text;
+}
+
+struct Accepted {
+    const char* text;  // written with ',' as the decimal mark
+    Extended value;
+};
+
+class ReaderWithMark : public testing::TestWithParam<char> {};
+
+TEST_P(ReaderWithMark, AcceptedTextsAndTheirValues) {
+    const char mark = GetParam();
+    const Accepted cases[] = {
+        {"10000", 10000},      {"  10000  ", 10000}, {"+10000", 10000},   {"-10000", -10000},
+        {"1936,27", 1936.27L}, {"10000,", 10000},    {",5", 0.5L},        {",", 0},
+        {"1E3", 1000},         {"1e3", 1000},        {"1E+3", 1000},      {"1E0000000003", 1000},
+        {"1e-3", 1e-3L},       {"1E", 1},            {"1E+", 1},          {"1e-", 1},
+        {",E3", 0},            {"1,5E2", 150},       {"1E4932", 1e4932L}, {"1E500", 1e500L},
+        {"1E-4999", 0},        {"0E4999", 0},        {"0,29", 0.29L},     {"123456789012345678,9", 123456789012345678.9L},
+        {"   ,1e1   ", 1},     {"007", 7},           {"5,", 5},           {"1e0499", 1e499L},
+    };
+    for (const auto& c : cases) {
+        const std::string text = WithMark(c.text, mark);
+        Extended value = -1;
+        ASSERT_TRUE(TryAmountFromText(text, mark, value)) << "'" << text << "'";
+        EXPECT_EQ(BitsOf(value), BitsOf(c.value)) << "'" << text << "' gave " << Show(value);
+        EXPECT_EQ(BitsOf(AmountFromText(text, mark)), BitsOf(value)) << "both forms agree";
+    }
+}
+
+TEST_P(ReaderWithMark, NegativeZeroIsKept) {
+    const char mark = GetParam();
+    for (std::string text : {"-,", "-0", "-0,0E5"}) {
+        const Extended value = AmountFromText(WithMark(text, mark), mark);
+        EXPECT_EQ(value, 0.0L);
+        EXPECT_TRUE(std::signbit(value)) << text;
+    }
+}
+
+TEST_P(ReaderWithMark, RejectedTexts) {
+    const char mark = GetParam();
+    const char other = mark == ',' ? '.' : ',';
+    const std::string cases[] = {
+        "",      "   ",    "+",      "-",       "1 000",   "1,2,3", "- 5",     "--5",
+        "+-5",   "1 E3",   "1E 3",   "E3",      "e",       "10000 lire", "\t5", "5\t",
+        "5\n",   "\xC2\xA0" "5",    "2E4932",  "1E5000",  "1E5001", "1e+5000", "0x10",
+        "inf",   "nan",    "1e3e3",  "1,5,",    "12 lire",
+    };
+    std::vector<std::string> texts;
+    for (const std::string& raw : cases) texts.push_back(WithMark(raw, mark));
+    // The other separator is no decimal mark, nor a thousands separator.
+    for (const char* tail : {"5", "000", ""}) texts.push_back(std::string("1") + other + tail);
+    for (const std::string& text : texts) {
+        Extended value = 42;
+        EXPECT_FALSE(TryAmountFromText(text, mark, value)) << "'" << text << "'";
+        EXPECT_EQ(value, 42.0L) << "a rejected text leaves the value alone";
+        try {
+            AmountFromText(text, mark);
+            ADD_FAILURE() << "'" << text << "' was accepted";
+        } catch (const EConvertError& e) {
+            EXPECT_EQ(e.Message(), "'" + text + "' is not a valid floating point value");
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(CommaAndPoint, ReaderWithMark, testing::Values(',', '.'),
+                         [](const testing::TestParamInfo<char>& param) { return param.param == ',' ? "Comma" : "Point"; });
+
+TEST(AmountFromText, PointMarkReadsThousandsAsDecimals) {
+    EXPECT_EQ(AmountFromText("1.000", '.'), 1.0L);
+    EXPECT_EQ(AmountFromText("1.5", '.'), 1.5L);
+    EXPECT_THROW(AmountFromText(",", '.'), EConvertError);
+    EXPECT_THROW(AmountFromText("1,5", '.'), EConvertError);
+}
+
+TEST(AmountFromText, MessageQuotesTheWholeText) {
+    const struct {
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {"  1 000 ", "'  1 000 ' is not a valid floating point value"},
+        {"12 lire", "'12 lire' is not a valid floating point value"},
+        {"", "'' is not a valid floating point value"},
+        {std::string(5000, 'x'), "'" + std::string(5000, 'x') + "' is not a valid floating point value"},
+    };
+    for (const auto& c : cases) {
+        try {
+            AmountFromText(c.text, ',');
+            ADD_FAILURE() << c.text;
+        } catch (const EConvertError& e) {
+            EXPECT_EQ(e.Message(), c.message);
+        }
+    }
+}
+
+TEST(AmountFromText, NulEndsTheText) {
+    EXPECT_EQ(AmountFromText(std::string("12\0abc", 6), ','), 12.0L);
+    EXPECT_THROW(AmountFromText(std::string("\0" "12", 3), ','), EConvertError);
+}
+
+// The digits beyond 19 are accumulated step by step, each step rounded.
+Extended StepByStep(const std::string& digits) {
+    Extended m = 0;
+    for (char c : digits) {
+        m = m * 10;
+        m = m + (c - '0');
+    }
+    return m;
+}
+
+TEST(AmountFromText, LongDigitRunsRoundStepByStep) {
+    const std::string cases[] = {
+        "123456789012345678901234567890",
+        "18446744073709551615",   // 2^64 - 1: needs 64 bits exactly
+        "18446744073709551616",   // 2^64
+        "99999999999999999999999",
+        "18446744073709551609" "5",
+        std::string(60, '9'),
+    };
+    for (const auto& digits : cases) {
+        EXPECT_EQ(BitsOf(AmountFromText(digits, ',')), BitsOf(StepByStep(digits))) << digits;
+    }
+    // With a fraction the same digits are scaled down afterwards.
+    const std::string fraction = "1234567890123456789012345,6789";
+    EXPECT_EQ(BitsOf(AmountFromText(fraction, ',')),
+              BitsOf(ScaleByPowerOfTen(StepByStep("12345678901234567890123456789"), -4)));
+}
+
+TEST(AmountFromText, LongTextsAreReadWhole) {
+    std::string longZeros = "0," + std::string(32764, '0') + "1";
+    EXPECT_EQ(AmountFromText(longZeros, ','), 0.0L) << "n far below -5120";
+    std::string longNumber = std::string(32767, '1');
+    EXPECT_TRUE(std::isinf(StepByStep(longNumber)));
+    EXPECT_THROW(AmountFromText(longNumber, ','), EConvertError) << "overflow makes it invalid";
+    std::string blanks = std::string(16000, ' ') + "5" + std::string(16000, ' ');
+    EXPECT_EQ(AmountFromText(blanks, ','), 5.0L);
+}
+
+TEST(AmountFromText, ReadingLeavesTheCallersFloatingPointState) {
+    InitFloatingPoint();
+    const std::uint16_t before = X87ControlWord();
+    std::feraiseexcept(FE_INEXACT);
+    Extended value;
+    EXPECT_FALSE(TryAmountFromText("2E4932", ',', value)) << "overflow";
+    EXPECT_TRUE(TryAmountFromText("1936,27", ',', value)) << "inexact";
+    EXPECT_EQ(X87ControlWord(), before);
+    EXPECT_EQ(std::fetestexcept(FE_OVERFLOW | FE_INVALID), 0);
+
+    // A caller rounding upwards still gets the reading to nearest, and its own
+    // rounding back afterwards.
+    const std::uint16_t upward = static_cast<std::uint16_t>((before & ~0x0C00) | 0x0800);
+    asm volatile("fldcw %0" : : "m"(upward));
+    const Extended third = AmountFromText("0,333333333333333333333", ',');
+    EXPECT_EQ(X87ControlWord(), upward);
+    InitFloatingPoint();
+    EXPECT_EQ(BitsOf(third), BitsOf(AmountFromText("0,333333333333333333333", ',')));
+}
+
+}  // namespace
+}  // namespace valutrix

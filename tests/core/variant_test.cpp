@@ -1,0 +1,100 @@
+// The variant value and the failures of converting a String to a Double.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <typeinfo>
+
+#include "core/rate.h"
+#include "core/variant.h"
+
+namespace valutrix {
+namespace {
+
+template <typename E>
+std::function<void(std::uint32_t)> Expect(const char* message) {
+    return [message](std::uint32_t status) {
+        try {
+            RaiseVariantError(status, VarType::String, VarType::Double);
+        } catch (const E& e) {
+            EXPECT_EQ(typeid(e), typeid(E)) << std::hex << status;
+            EXPECT_EQ(e.Message(), message) << std::hex << status;
+            const EVariantError* base = &e;  // every one is a variant error
+            EXPECT_NE(base, nullptr);
+            return;
+        } catch (...) {
+        }
+        ADD_FAILURE() << "status " << std::hex << status << " raised the wrong class";
+    };
+}
+
+TEST(Variant, EveryStatusRaisesItsException) {
+    const std::pair<std::uint32_t, std::function<void(std::uint32_t)>> rows[] = {
+        {0x80020005, Expect<EVariantTypeCastError>("Could not convert variant of type (String) into type (Double)")},
+        {0x8002000A, Expect<EVariantOverflowError>("Overflow while converting variant of type (String) into type (Double)")},
+        {0x80004001, Expect<EVariantNotImplError>("Operation not supported")},
+        {0x8000FFFF, Expect<EVariantUnexpectedError>("Unexpected variant error")},
+        {0x80020008, Expect<EVariantBadVarTypeError>("Invalid variant type")},
+        {0x80020009, Expect<EVariantInvalidOpError>("Invalid variant operation")},
+        {0x8002000B, Expect<EVariantBadIndexError>("Variant array index out of bounds")},
+        {0x8002000D, Expect<EVariantArrayLockedError>("Variant array is locked")},
+        {0x8007000E, Expect<EVariantOutOfMemoryError>("Out of memory")},
+        {0x80070057, Expect<EVariantInvalidArgError>("Invalid argument")},
+        {0x8000ABCD, Expect<EVariantError>("Invalid variant operation ($8000ABCD)")},
+        {0x00000001, Expect<EVariantError>("Invalid variant operation ($00000001)")},
+    };
+    for (const auto& [status, check] : rows) check(status);
+}
+
+TEST(Variant, KindsAndValues) {
+    EXPECT_EQ(Variant().Type(), VarType::Empty);
+    EXPECT_EQ(static_cast<int>(VarType::Double), 5);
+    EXPECT_EQ(static_cast<int>(VarType::String), 0x100);
+    const NumberConventions it{",", ".", true};
+    const TextNumberRules rules{it, ','};
+    const Variant rate(LirePerEuro);
+    EXPECT_EQ(rate.Type(), VarType::Double);
+    EXPECT_EQ(BitsOf(rate.ToDouble(rules)), BitsOf(LirePerEuro));
+    const Variant text(std::string(" 1,5 "));
+    EXPECT_EQ(text.Type(), VarType::String);
+    EXPECT_EQ(text.ToDouble(rules), 1.5);
+    try {
+        Variant().ToDouble(rules);
+        ADD_FAILURE();
+    } catch (const EVariantTypeCastError& e) {
+        EXPECT_EQ(e.Message(), "Could not convert variant of type (Empty) into type (Double)");
+    }
+}
+
+TEST(Variant, MultiplyLeavesItsOperandsAndYieldsADouble) {
+    const NumberConventions it{",", ".", true};
+    const TextNumberRules rules{it, ','};
+    const Variant left(std::string("50"));
+    const Variant right(LirePerEuro);
+    Variant product(std::string("old"));
+    product = Multiply(left, right, rules);
+    EXPECT_EQ(product.Type(), VarType::Double);
+    EXPECT_EQ(product.Text(), "") << "the old text is gone";
+    EXPECT_EQ(product.ToDouble(rules), 96813.5);
+    EXPECT_EQ(left.Type(), VarType::String);
+    EXPECT_EQ(left.Text(), "50");
+    EXPECT_EQ(BitsOf(right.ToDouble(rules)), BitsOf(LirePerEuro));
+}
+
+TEST(Variant, FallbackReaderTakesWhatTheLocaleReaderRejects) {
+    // The C locale reads no comma; the strict reader with ',' does.
+    const NumberConventions c{".", "", false};
+    const TextNumberRules rules{c, ','};
+    EXPECT_EQ(Variant(std::string("1,5")).ToDouble(rules), 1.5);
+    EXPECT_EQ(Variant(std::string("1.5")).ToDouble(rules), 1.5) << "the locale reader decides first";
+    EXPECT_EQ(Variant(std::string(",")).ToDouble(rules), 0.0);
+    EXPECT_EQ(Variant(std::string("1E")).ToDouble(rules), 1.0);
+    // Beyond the double range but within extended: the narrowing faults.
+    EXPECT_THROW(Variant(std::string("1e400")).ToDouble(rules), EOverflow);
+    // Neither takes it: the locale reader's status decides the class.
+    EXPECT_THROW(Variant(std::string("1e5000")).ToDouble(rules), EVariantOverflowError);
+    EXPECT_THROW(Variant(std::string("abc")).ToDouble(rules), EVariantTypeCastError);
+    EXPECT_THROW(Variant(std::string("")).ToDouble(rules), EVariantTypeCastError);
+}
+
+}  // namespace
+}  // namespace valutrix
