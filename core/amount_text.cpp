@@ -110,6 +110,8 @@ bool TryAmountFromText(std::string_view text, char mark, Extended& value) {
 Extended AmountFromText(std::string_view text, char mark) {
     Extended value;
     if (!TryAmountFromText(text, mark, value)) {
+        // The message quotes the text as read, which a NUL would end.
+        if (const auto nul = text.find('\0'); nul != std::string_view::npos) text = text.substr(0, nul);
         std::string message;
         message.reserve(text.size() + 40);
         message += '\'';

@@ -121,7 +121,12 @@ TEST(AmountFromText, MessageQuotesTheWholeText) {
 
 TEST(AmountFromText, NulEndsTheText) {
     EXPECT_EQ(AmountFromText(std::string("12\0abc", 6), ','), 12.0L);
-    EXPECT_THROW(AmountFromText(std::string("\0" "12", 3), ','), EConvertError);
+    try {
+        AmountFromText(std::string("1x\0" "12", 5), ',');
+        ADD_FAILURE();
+    } catch (const EConvertError& e) {
+        EXPECT_EQ(e.Message(), "'1x' is not a valid floating point value");
+    }
 }
 
 // The digits beyond 19 are accumulated step by step, each step rounded.

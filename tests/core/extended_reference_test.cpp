@@ -1,0 +1,195 @@
+// The extended arithmetic checked against an exact reference: products and
+// quotients of extended values, narrowing to double and rounding to 64-bit
+// integers are computed exactly with 128-bit integers and rounded by hand,
+// over generated operands that include halfway cases, subnormals, and values
+// around the overflow and int64 limits.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <random>
+#include <string>
+
+#include "core/exceptions.h"
+#include "core/extended.h"
+
+namespace valutrix {
+namespace {
+
+__extension__ typedef unsigned __int128 u128;
+
+int BitLength(u128 m) {
+    const auto high = static_cast<std::uint64_t>(m >> 64);
+    if (high) return 128 - __builtin_clzll(high);
+    const auto low = static_cast<std::uint64_t>(m);
+    return low ? 64 - __builtin_clzll(low) : 0;
+}
+
+// A finite binary format: `precision` significand bits, smallest unit 2^minUnit
+// (the subnormal step), largest binary exponent maxExp.
+struct Format {
+    int precision, minUnit, maxExp;
+};
+constexpr Format kExtended{64, -16445, 16383};
+constexpr Format kDouble{53, -1074, 1023};
+
+// m * 2^e, plus a nonzero tail below m when `sticky`, rounded to nearest with
+// ties to even into `f`: returns significand and exponent, or nothing when
+// the result overflows.
+std::optional<std::pair<std::uint64_t, int>> RoundExact(u128 m, int e, bool sticky, Format f) {
+    if (m == 0) return std::pair<std::uint64_t, int>{0, 0};
+    int shift = BitLength(m) - f.precision;
+    if (e + shift < f.minUnit) shift = f.minUnit - e;
+    u128 q;
+    if (shift >= 129) {
+        q = 0;  // everything lies below half the smallest unit
+    } else if (shift > 0) {
+        q = shift == 128 ? 0 : m >> shift;
+        const bool half = (m >> (shift - 1)) & 1;
+        const bool rest = sticky || (m & ((u128{1} << (shift - 1)) - 1)) != 0;
+        if (half && (rest || (q & 1))) ++q;
+        if (BitLength(q) > f.precision) {
+            q >>= 1;
+            ++shift;
+        }
+    } else {
+        q = m << -shift;
+    }
+    const int exponent = e + shift;
+    if (BitLength(q) + exponent - 1 > f.maxExp) return std::nullopt;
+    return std::pair<std::uint64_t, int>{static_cast<std::uint64_t>(q), exponent};
+}
+
+struct Operand {
+    std::uint64_t significand;  // top bit set
+    int exponent;               // value = significand * 2^exponent
+    bool negative;
+    Extended Value() const {
+        const Extended v = std::ldexp(static_cast<Extended>(significand), exponent);
+        return negative ? -v : v;
+    }
+};
+
+std::string Show(Extended x) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%La", x);
+    return buf;
+}
+
+class ExtendedReference : public testing::Test {
+protected:
+    void SetUp() override { InitFloatingPoint(); }
+
+    Operand Random(int minExp, int maxExp) {
+        std::uniform_int_distribution<int> exp(minExp, maxExp);
+        std::uint64_t sig = bits_() | (std::uint64_t{1} << 63);
+        switch (bits_() % 4) {  // bias towards patterns that meet rounding edges
+            case 0: sig &= ~std::uint64_t{0} << (bits_() % 40); break;
+            case 1: sig |= (std::uint64_t{1} << (bits_() % 40)) - 1; break;
+            default: break;
+        }
+        return {sig, exp(random_), static_cast<bool>(bits_() & 1)};
+    }
+    std::uint64_t Bits() { return bits_(); }
+
+private:
+    std::mt19937_64 random_{20261215};
+    std::independent_bits_engine<std::mt19937_64, 64, std::uint64_t> bits_{20261216};
+};
+
+Extended Expected(std::pair<std::uint64_t, int> r, bool negative) {
+    const Extended v = std::ldexp(static_cast<Extended>(r.first), r.second);
+    return negative ? -v : v;
+}
+
+TEST_F(ExtendedReference, ProductsRoundOnceToSixtyFourBits) {
+    for (int i = 0; i < 200000; ++i) {
+        // Exponents from the subnormal range to beyond the overflow limit.
+        const Operand a = Random(-8300, 8200), b = Random(-8300, 8200);
+        const Extended product = a.Value() * b.Value();
+        const auto r = RoundExact(u128{a.significand} * b.significand, a.exponent + b.exponent, false, kExtended);
+        const bool negative = a.negative != b.negative;
+        if (!r) {
+            ASSERT_TRUE(std::isinf(product)) << Show(a.Value()) << " * " << Show(b.Value());
+            continue;
+        }
+        ASSERT_EQ(BitsOf(product), BitsOf(Expected(*r, negative)))
+            << Show(a.Value()) << " * " << Show(b.Value()) << " = " << Show(product);
+    }
+}
+
+TEST_F(ExtendedReference, QuotientsRoundOnceToSixtyFourBits) {
+    for (int i = 0; i < 200000; ++i) {
+        const Operand a = Random(-8300, 8200), b = Random(-8200, 8300);
+        const Extended quotient = a.Value() / b.Value();
+        // 64 quotient bits, then two more from the remainder, so that the
+        // rounding bit is always among them.
+        const u128 numerator = u128{a.significand} << 64;
+        const u128 remainder = (numerator % b.significand) * 4;
+        const u128 q = (numerator / b.significand) << 2 | remainder / b.significand;
+        const bool sticky = remainder % b.significand != 0;
+        const auto r = RoundExact(q, a.exponent - b.exponent - 66, sticky, kExtended);
+        const bool negative = a.negative != b.negative;
+        if (!r) {
+            ASSERT_TRUE(std::isinf(quotient)) << Show(a.Value()) << " / " << Show(b.Value());
+            continue;
+        }
+        ASSERT_EQ(BitsOf(quotient), BitsOf(Expected(*r, negative)))
+            << Show(a.Value()) << " / " << Show(b.Value()) << " = " << Show(quotient);
+    }
+}
+
+TEST_F(ExtendedReference, NarrowingToDouble) {
+    for (int i = 0; i < 200000; ++i) {
+        // Around the double range's both ends, and halfway patterns: the 11
+        // bits below a double's significand set to exactly 100 0000 0000.
+        Operand a = Random(-1140, 970);
+        if (Bits() % 3 == 0) a.significand = (a.significand & ~std::uint64_t{0x7FF}) | 0x400;
+        if (Bits() % 5 == 0) a.exponent = 1024 - 64 - static_cast<int>(Bits() % 2);
+        const Extended x = a.Value();
+        const auto r = RoundExact(a.significand, a.exponent, false, kDouble);
+        if (!r) {
+            ASSERT_THROW(NarrowToDouble(x), EOverflow) << Show(x);
+            continue;
+        }
+        const double expected = std::ldexp(static_cast<double>(r->first), r->second);
+        const double narrowed = NarrowToDouble(x);
+        ASSERT_EQ(BitsOf(narrowed), BitsOf(a.negative ? -expected : expected)) << Show(x);
+    }
+}
+
+TEST_F(ExtendedReference, RoundingToInt64) {
+    for (int i = 0; i < 200000; ++i) {
+        // Magnitudes from below one half to beyond 2^63, with exact halves.
+        Operand a = Random(-66, 0);
+        if (Bits() % 4 == 0) {
+            const int fractionBits = static_cast<int>(Bits() % 63) + 1;
+            a.exponent = -fractionBits;
+            a.significand = (a.significand & ~((std::uint64_t{1} << fractionBits) - 1)) |
+                            (std::uint64_t{1} << (fractionBits - 1));
+        }
+        const Extended x = a.Value();
+        // Integer part and the bits below it, by shifts.
+        const int shift = -a.exponent;
+        u128 integer = shift >= 64 ? 0 : u128{a.significand} >> shift;
+        const u128 fraction = shift >= 64 ? a.significand : a.significand & ((std::uint64_t{1} << shift) - 1);
+        const u128 half = shift == 0 ? 0 : shift > 64 ? 0 : u128{1} << (shift - 1);
+        if (shift > 0 && shift <= 64 && (fraction > half || (fraction == half && (integer & 1)))) ++integer;
+        const bool fits = a.negative ? integer <= (u128{1} << 63) : integer < (u128{1} << 63);
+        if (!fits) {
+            ASSERT_THROW(RoundToInt64(x), EInvalidOp) << Show(x);
+            continue;
+        }
+        const std::int64_t expected =
+            a.negative ? static_cast<std::int64_t>(0 - static_cast<std::uint64_t>(integer))
+                       : static_cast<std::int64_t>(integer);
+        ASSERT_EQ(RoundToInt64(x), expected) << Show(x);
+    }
+    EXPECT_THROW(RoundToInt64(std::nanl("")), EInvalidOp);
+    EXPECT_THROW(RoundToInt64(-HUGE_VALL), EInvalidOp);
+}
+
+}  // namespace
+}  // namespace valutrix
