@@ -32,10 +32,10 @@ if ((${#missing[@]})); then
   "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# The end-to-end tests compare Italian and English number conventions; a fresh
-# machine has neither locale generated.
+# The tests compare Italian and English number conventions, and Pashto's, whose
+# decimal separator takes two bytes in UTF-8; a fresh machine has none of them.
 need_locales=()
-for l in it_IT en_US; do
+for l in it_IT en_US ps_AF; do
   locale -a 2>/dev/null | grep -qi "^${l}\.utf-\?8$" || need_locales+=("$l")
 done
 if ((${#need_locales[@]})); then

@@ -122,7 +122,8 @@ TEST(DecimalMark, FollowsTheEnvironment) {
     const struct {
         const char* lcAll;
         char mark;
-    } cases[] = {{"it_IT.UTF-8", ','}, {"en_US.UTF-8", '.'}, {"C", '.'}, {"xx_NOWHERE.UTF-8", '.'}};
+    } cases[] = {{"it_IT.UTF-8", ','}, {"en_US.UTF-8", '.'}, {"C", '.'},
+                 {"xx_NOWHERE.UTF-8", '.'}, {"ps_AF.UTF-8", '.'}, {"it_IT.UTF-8", ','}};
     for (const auto& c : cases) {
         setenv("LC_ALL", c.lcAll, 1);
         EXPECT_EQ(RefreshDecimalMark(), c.mark) << c.lcAll;
@@ -132,6 +133,17 @@ TEST(DecimalMark, FollowsTheEnvironment) {
     else unsetenv("LC_ALL");
     SetDecimalMark(',');
     EXPECT_EQ(decimalMark(), ',');
+}
+
+TEST(DecimalMark, RealLocaleWithATwoByteSeparator) {
+    // Pashto writes U+066B as its decimal separator: the decimal mark falls
+    // back to '.', while the locale number reader still reads the locale's own.
+    const NumberConventions pashto = NumberConventionsOf("ps_AF.UTF-8");
+    ASSERT_EQ(pashto.decimalPoint, "\xD9\xAB") << "scripts/install-deps.sh generates ps_AF.UTF-8";
+    EXPECT_EQ(DecimalMarkOf(pashto), '.');
+    EXPECT_EQ(EuroTextToLireText("1\xD9\xAB" "5", '.', pashto), "2904");
+    EXPECT_EQ(EuroTextToLireText("1.5", '.', pashto), "2904") << "through the strict fallback";
+    EXPECT_EQ(LireTextToEuroText("1936.27", '.'), "1");
 }
 
 TEST(DecimalMark, MoreThanOneByteGivesThePoint) {
