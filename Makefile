@@ -1,5 +1,5 @@
 # The two commands of the README. Each installs what the machine lacks first.
-.PHONY: run test bench deps build clean
+.PHONY: run test test-asan bench deps build clean
 
 JOBS ?= $(shell nproc)
 
@@ -17,6 +17,12 @@ run: deps
 
 test: build
 	ctest --preset dev -j $(JOBS)
+
+# The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
+test-asan: deps
+	cmake --preset asan >/dev/null
+	cmake --build --preset asan -j $(JOBS)
+	ctest --preset asan -j $(JOBS)
 
 bench: deps
 	cmake --preset release -DVALUTRIX_BUILD_BENCH=ON >/dev/null
