@@ -10,8 +10,7 @@ namespace valutrix {
 // The message with one full stop appended when its last character begins with
 // a byte above '.' (0x2E), compared unsigned: after a letter, a digit, a colon
 // or any non-ASCII character, but not after a full stop, a closing
-// parenthesis, a blank or a control character. For UTF-8 text the last
-// character is found by skipping continuation bytes back to its first byte.
+// parenthesis, a blank or a control character.
 //   "Invalid floating point operation" -> "Invalid floating point operation."
 //   "... into type (Double)"           -> unchanged
 //   ""                                 -> ""

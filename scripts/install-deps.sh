@@ -6,7 +6,7 @@ set -euo pipefail
 
 build_pkgs=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
             libgtest-dev libgmock-dev libbenchmark-dev)
-test_pkgs=(xvfb xauth locales desktop-file-utils appstream valgrind)
+test_pkgs=(xvfb xauth locales desktop-file-utils appstream valgrind groff-base)
 gui_pkgs=(xdotool xclip x11-utils imagemagick dbus-daemon at-spi2-core
           libglib2.0-bin openbox python3 hyperfine mawk)
 
