@@ -27,6 +27,11 @@ TEST(MessageWithFullStop, LastCharacterDecides) {
         {"Costa 5 \xE2\x82\xAC", "Costa 5 \xE2\x82\xAC."},  // €, three bytes
         {"\xF0\x9F\x92\xB6", "\xF0\x9F\x92\xB6."},          // four bytes
         {"\x80", "\x80."},                                  // a stray continuation byte
+        {"why?", "why?."},
+        {"a,", "a,"},
+        {"'abc'", "'abc'"},
+        {"Converti !", "Converti !"},
+        {"a]", "a]."},
     };
     for (const auto& c : cases) EXPECT_EQ(MessageWithFullStop(c.message), c.shown) << c.message;
 }
