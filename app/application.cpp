@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QIcon>
+#include <QPixmap>
 #include <QWidget>
 #include <cstdlib>
 #include <optional>
@@ -18,12 +19,9 @@
 #include "core/message.h"
 #include "ui/handler_guard.h"
 
-// The icon lives in a resource of this static library, which must be
-// registered by hand (outside any namespace).
-static void InitShellResources()
-{
-    Q_INIT_RESOURCE(valutrix);
-}
+// The icon is compiled in: reading it from a file or resource would make Qt
+// load every image-format plugin at start-up to find the one for XPM.
+#include "assets/valutrix.xpm"
 
 namespace valutrix {
 
@@ -67,8 +65,7 @@ TApplication::TApplication(int& argc, char** argv)
     : QApplication(ProgramNameOnly(argc, argv), programArgv),
       title_(ApplicationTitleFromPath(applicationFilePath()))
 {
-    InitShellResources();
-    setWindowIcon(QIcon(QStringLiteral(":/valutrix/valutrix.xpm")));
+    setWindowIcon(QIcon(QPixmap(valutrix_xpm)));
     // Lets the desktop match the window to the installed desktop entry.
     setDesktopFileName(QStringLiteral("io.github.valutrix.Valutrix"));
 }

@@ -42,7 +42,6 @@ Extended ScaleByPowerOfTen(Extended m, int n) {
 }
 
 bool TryAmountFromText(std::string_view text, char mark, Extended& value) {
-    if (const auto nul = text.find('\0'); nul != std::string_view::npos) text = text.substr(0, nul);
     const char* p = text.data();
     const char* const end = p + text.size();
 
@@ -93,16 +92,20 @@ bool TryAmountFromText(std::string_view text, char mark, Extended& value) {
         if (negativeExponent) exponent = -exponent;
     }
 
+    // A NUL ends the text: whatever follows it is not read.
     while (p != end && *p == ' ') ++p;
-    if (p != end) return false;
+    if (p != end && *p != '\0') return false;
 
+    // Below 2^64 the mantissa is finite; beyond, the digit loop may have
+    // overflowed.
     if (exact) m = static_cast<Extended>(acc);
-    if (std::isinf(m)) return false;
+    else if (std::isinf(m)) return false;
     // fractionDigits can reach the length of the text; anything at or below
     // -5120 scales to zero alike, so clamping there keeps n an int.
     const long long n = exponent - fractionDigits;
     const Extended result = ScaleByPowerOfTen(m, n < -5120 ? -5120 : static_cast<int>(n));
-    if (std::isinf(result)) return false;
+    // Only scaling up can overflow: dividing a finite mantissa cannot.
+    if (n > 0 && std::isinf(result)) return false;
     value = negative ? -result : result;
     return true;
 }
@@ -150,9 +153,77 @@ char* WriteDigits(char* out, const char* digits, int count) {
     return out + count;
 }
 
+// "00" to "99".
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The decimal digits of n, most significant first; returns the end.
+char* WriteInteger(char* out, std::uint64_t n) {
+    char buf[20];
+    char* q = buf + sizeof buf;
+    while (n >= 100) {
+        q -= 2;
+        std::memcpy(q, kDigitPairs + 2 * (n % 100), 2);
+        n /= 100;
+    }
+    if (n >= 10) {
+        q -= 2;
+        std::memcpy(q, kDigitPairs + 2 * n, 2);
+    } else {
+        *--q = static_cast<char>('0' + n);
+    }
+    const std::size_t count = static_cast<std::size_t>(buf + sizeof buf - q);
+    std::memcpy(out, q, count);
+    return out + count;
+}
+
+// The text of the two kinds of value the converter writes, whole lire and
+// whole cents, straight from the integer; 0 for any other value, which takes
+// the general way. Both give the general way's text exactly:
+// - a whole magnitude below 10^15 has at most 15 digits, and the general way
+//   scales it by an exact power of ten into [10^17, 10^18), exactly, so its
+//   digits are the integer's own;
+// - a value v that is n / 100 rounded to double, with 0 < |n| < 10^15, is
+//   within a relative 2^-52 of n / 100; scaled to 18 digits that is within
+//   112 units of N = n * 10^(18 - digits of n), which ends in at least three
+//   zeros, and rounding the 18 digits to 15 by the 16th gives N / 1000
+//   either way, that is the digits of n.
+std::size_t WriteWholeOrCents(double value, char mark, char* out) {
+    const double magnitude = std::fabs(value);
+    if (!(magnitude < 1e13)) {
+        if (!(magnitude < 1e15)) return 0;
+        const auto whole = static_cast<std::uint64_t>(magnitude);
+        if (static_cast<double>(whole) != magnitude) return 0;
+        char* p = out;
+        if (value < 0) *p++ = '-';
+        return static_cast<std::size_t>(WriteInteger(p, whole) - out);
+    }
+    // Below 10^13 every value is a candidate for cents; the quotient check
+    // proves it one (or sends it the general way).
+    const auto cents = static_cast<std::int64_t>(magnitude * 100 + 0.5);
+    if (cents == 0 || static_cast<double>(cents) / 100 != magnitude) return 0;
+    char* p = out;
+    if (value < 0) *p++ = '-';
+    const auto n = static_cast<std::uint64_t>(cents);
+    p = WriteInteger(p, n / 100);
+    if (const unsigned fraction = static_cast<unsigned>(n % 100)) {
+        *p++ = mark;
+        *p++ = static_cast<char>('0' + fraction / 10);
+        if (fraction % 10) *p++ = static_cast<char>('0' + fraction % 10);
+    }
+    return static_cast<std::size_t>(p - out);
+}
+
 }  // namespace
 
 std::size_t AmountToChars(double value, char mark, char (&out)[kAmountTextCapacity]) {
+    if (const std::size_t n = WriteWholeOrCents(value, mark, out)) return n;
+    return AmountToCharsGeneral(value, mark, out);
+}
+
+std::size_t AmountToCharsGeneral(double value, char mark, char (&out)[kAmountTextCapacity]) {
     char* p = out;
     if (value == 0 || !std::isfinite(value)) {
         // Only zero reaches this from a conversion; a non-finite value cannot.
@@ -177,7 +248,7 @@ std::size_t AmountToChars(double value, char mark, char (&out)[kAmountTextCapaci
     }
 
     // 18 raw digits; round to 15 by the 16th alone.
-    const std::uint64_t raw = static_cast<std::uint64_t>(s);
+    const std::uint64_t raw = static_cast<std::uint64_t>(IntegralToInt64(s));
     std::uint64_t digits15 = raw / 1000;
     if ((raw / 100) % 10 >= 5) {
         if (++digits15 == kPow10_15) {

@@ -49,6 +49,9 @@ inline constexpr std::size_t kAmountTextCapacity = 32;
 // magnitude) the text has at most 20 characters.
 std::size_t AmountToChars(double value, char mark, char (&out)[kAmountTextCapacity]);
 
+// AmountToChars without its fast paths (for tests that compare the two).
+std::size_t AmountToCharsGeneral(double value, char mark, char (&out)[kAmountTextCapacity]);
+
 std::string AmountToText(double value, char mark);
 
 // The process-wide decimal separator of the user's locale.

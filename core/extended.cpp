@@ -2,7 +2,6 @@
 
 #include <cfenv>
 #include <cmath>
-#include <exception>
 
 #include "core/exceptions.h"
 
@@ -24,9 +23,10 @@ inline std::uint16_t StatusWord() {
     return sw;
 }
 
-inline void ClearX87Flags() {
-    // FNCLEX is slow on many processors; skip it when no flag is set.
-    if (StatusWord() & 0x3F) asm volatile("fnclex" : : : "memory");
+// Clears the fault flags, but lets the precision (inexact) flag stand:
+// nearly every reading sets it, and FNCLEX costs more than the reading.
+inline void ClearX87FaultFlags() {
+    if (StatusWord() & 0x1F) asm volatile("fnclex" : : : "memory");
 }
 
 }  // namespace
@@ -43,10 +43,14 @@ double NarrowToDouble(Extended x) {
 }
 
 std::int64_t RoundToInt64(Extended x) {
-    if (!std::isfinite(x)) throw EInvalidOp();
-    const Extended r = std::rint(x);  // to nearest, ties to even
-    if (r < -0x1p63L || r >= 0x1p63L) throw EInvalidOp();
-    return static_cast<std::int64_t>(r);
+    // Rounded to nearest, x lies in -2^63 .. 2^63 - 1 exactly when
+    // -2^63 <= x < 2^63 - 1/2: below -2^63 every extended value is an integer
+    // already, and 2^63 - 1/2 ties to the even 2^63. A NaN fails both.
+    if (!(x >= -0x1p63L && x < 0x1p63L - 0.5L)) throw EInvalidOp();
+    // FISTP rounds by the control word: to nearest, ties to even.
+    std::int64_t n;
+    asm("fistpll %0" : "=m"(n) : "t"(x) : "st");
+    return n;
 }
 
 void InitFloatingPoint() {
@@ -57,7 +61,6 @@ void InitFloatingPoint() {
 }
 
 ReadingFloatScope::ReadingFloatScope() : saved_(X87ControlWord()) {
-    ClearX87Flags();
     // Keep the caller's word when it already reads with 64 bits to nearest
     // and masks everything: loading a control word is not free.
     if ((saved_ & (kPrecisionAndRounding | 0x3F)) != (kControlWord & (kPrecisionAndRounding | 0x3F)))
@@ -65,14 +68,8 @@ ReadingFloatScope::ReadingFloatScope() : saved_(X87ControlWord()) {
 }
 
 ReadingFloatScope::~ReadingFloatScope() {
-    ClearX87Flags();
+    ClearX87FaultFlags();
     if (X87ControlWord() != saved_) LoadControlWord(saved_);
-}
-
-ConversionFloatScope::ConversionFloatScope() : uncaught_(std::uncaught_exceptions()) {}
-
-ConversionFloatScope::~ConversionFloatScope() {
-    if (std::uncaught_exceptions() > uncaught_) InitFloatingPoint();
 }
 
 }  // namespace valutrix

@@ -69,6 +69,15 @@ inline bool NarrowingOverflows(Extended x) {
 // or zero silently.
 double NarrowToDouble(Extended x);
 
+// An integral value in the signed 64-bit range, as that integer. One FISTP in
+// the current rounding mode, which cannot matter for an integral value; a cast
+// would switch the control word to truncation and back around it.
+inline std::int64_t IntegralToInt64(Extended integral) {
+    std::int64_t n;
+    asm("fistpll %0" : "=m"(n) : "t"(integral) : "st");
+    return n;
+}
+
 // x rounded to an integer, ties to even, as a signed 64-bit integer. Raises
 // EInvalidOp for an infinity, a NaN, or a rounded value outside
 // -2^63 .. 2^63 - 1.
@@ -78,16 +87,17 @@ std::int64_t RoundToInt64(Extended x);
 // x87 registers emptied, fault flags cleared, 64-bit precision, round to
 // nearest, all faults masked (they are detected by explicit checks), and the
 // SSE unit rounding to nearest. Called at start-up and whenever a conversion
-// ends with an exception.
+// ends with an exception, so that the next one starts from the same state.
 void InitFloatingPoint();
 
 // The x87 control word in force now (for tests and for the reading scope).
 std::uint16_t X87ControlWord();
 
 // While alive, the x87 unit runs with every fault masked, 64-bit precision and
-// round to nearest, with its fault flags cleared; on leaving, the flags are
-// cleared again and the caller's control word comes back. Number reading runs
-// inside one.
+// round to nearest; on leaving, any fault flag that the reading raised is
+// cleared and the caller's control word comes back. The precision (inexact)
+// flag is left standing: it is masked everywhere and nothing reads it, and
+// clearing it would cost more than the reading. Number reading runs inside one.
 class ReadingFloatScope {
 public:
     ReadingFloatScope();
@@ -97,19 +107,6 @@ public:
 
 private:
     std::uint16_t saved_;
-};
-
-// On leaving by an exception, re-initialises the floating-point unit, so the
-// next conversion starts from the same state as the first.
-class ConversionFloatScope {
-public:
-    ConversionFloatScope();
-    ~ConversionFloatScope();
-    ConversionFloatScope(const ConversionFloatScope&) = delete;
-    ConversionFloatScope& operator=(const ConversionFloatScope&) = delete;
-
-private:
-    int uncaught_;
 };
 
 }  // namespace valutrix

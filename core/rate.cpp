@@ -21,7 +21,11 @@ Extended PowerOfTen(std::int32_t exponent) {
 }
 
 double RoundAmount(double value, std::int8_t digit) {
-    const double factor = NarrowToDouble(PowerOfTen(digit));
+    // Whole units: the factor is 1, so the quotient is the value itself and
+    // the product the integer, both exact.
+    if (digit == 0) return NarrowToDouble(static_cast<Extended>(RoundToInt64(value)));
+    // Cents: NarrowToDouble(PowerOfTen(-2)) is the double 0.01 (a test pins it).
+    const double factor = digit == -2 ? 0.01 : NarrowToDouble(PowerOfTen(digit));
     const Extended quotient = static_cast<Extended>(value) / factor;
     const std::int64_t n = RoundToInt64(quotient);
     return NarrowToDouble(static_cast<Extended>(n) * factor);

@@ -97,3 +97,38 @@ TEST(AmountToText, NeverLongerThanTheBuffer) {
 
 }  // namespace
 }  // namespace valutrix
+
+namespace valutrix {
+namespace {
+
+// Whole lire and whole cents are written straight from their integer; the
+// general digit extraction must give the same text for every one of them,
+// and for the doubles right beside them, which must not take the short way.
+TEST(AmountToText, ShortWayAgreesWithTheGeneralWay) {
+    std::mt19937_64 random(7);
+    std::uniform_int_distribution<long long> cents(-999999999999999, 999999999999999);
+    std::uniform_int_distribution<long long> lire(-999999999999999, 999999999999999);
+    std::uniform_int_distribution<int> digits(0, 15);
+    char fast[kAmountTextCapacity], general[kAmountTextCapacity];
+    auto same = [&](double v) {
+        const std::size_t n = AmountToChars(v, ',', fast);
+        const std::size_t m = AmountToCharsGeneral(v, ',', general);
+        return std::string(fast, n) == std::string(general, m);
+    };
+    for (int i = 0; i < 200000; ++i) {
+        // Magnitudes spread over every number of digits, not just the large.
+        long long scale = 1;
+        for (int d = digits(random); d > 0; --d) scale *= 10;
+        const double euro = static_cast<double>(cents(random) % scale) / 100;
+        const double whole = static_cast<double>(lire(random) % scale);
+        for (double v : {euro, whole, std::nextafter(euro, 0.0), std::nextafter(euro, 1e300),
+                         std::nextafter(whole, 1e300)}) {
+            ASSERT_TRUE(same(v)) << v << ": " << std::string(general, AmountToCharsGeneral(v, ',', general));
+        }
+    }
+    for (double v : {0.005, 0.015, 1e13, 1e13 - 0.01, 1e15 - 1, 1e15, 0.1, 5e-324})
+        EXPECT_TRUE(same(v)) << v;
+}
+
+}  // namespace
+}  // namespace valutrix

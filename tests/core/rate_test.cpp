@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/amount_text.h"
+#include "core/convert.h"
 #include "core/exceptions.h"
 #include "core/rate.h"
 
@@ -170,11 +171,7 @@ TEST(FloatingPoint, StartStateAndRecoveryAfterAFault) {
     std::fesetround(FE_UPWARD);
     const std::uint16_t upward = static_cast<std::uint16_t>(start | 0x0800);
     asm volatile("fldcw %0" : : "m"(upward));
-    try {
-        ConversionFloatScope scope;
-        LireToEuro(1e30L);
-    } catch (const EInvalidOp&) {
-    }
+    EXPECT_THROW(LireTextToEuroText("1e30", ','), EInvalidOp);
     EXPECT_EQ(X87ControlWord(), start);
     EXPECT_EQ(std::fegetround(), FE_TONEAREST);
     EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), 0);
