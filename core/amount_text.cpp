@@ -277,13 +277,7 @@ std::size_t AmountToCharsGeneral(double value, char mark, char (&out)[kAmountTex
             *p++ = '-';
             exp10 = -exp10;
         }
-        char buf[4];
-        int n = 0;
-        do {
-            buf[n++] = static_cast<char>('0' + exp10 % 10);
-            exp10 /= 10;
-        } while (exp10);
-        while (n) *p++ = buf[--n];
+        p = WriteInteger(p, static_cast<std::uint64_t>(exp10));
     } else if (e <= 0) {
         *p++ = '0';
         *p++ = mark;

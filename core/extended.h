@@ -41,15 +41,6 @@ inline ExtendedBits BitsOf(Extended x) {
     return bits;
 }
 
-inline Extended ExtendedFromBits(ExtendedBits bits) {
-    unsigned char bytes[sizeof(Extended)] = {};
-    std::memcpy(bytes, &bits.significand, 8);
-    std::memcpy(bytes + 8, &bits.signExponent, 2);
-    Extended x;
-    std::memcpy(&x, bytes, sizeof x);
-    return x;
-}
-
 inline std::uint64_t BitsOf(double d) {
     std::uint64_t bits;
     std::memcpy(&bits, &d, sizeof bits);
