@@ -31,3 +31,14 @@ bench: deps
 
 clean:
 	rm -rf build
+
+# The Debian packages valutrix and valutrix-convert, built from a copy of the
+# tree into build/deb; test-deb checks them with lintian, installs them into
+# a scratch root, runs them and purges them.
+.PHONY: deb test-deb
+deb:
+	@scripts/install-deps.sh deb
+	JOBS=$(JOBS) scripts/build-deb.sh build/deb
+
+test-deb: deb
+	tests/package/test-deb.sh build/deb

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, testing and trying Valutrix need,
 # and only those that are missing. A second run installs nothing.
-#   scripts/install-deps.sh [build|test|gui|all]   (default: all)
+#   scripts/install-deps.sh [build|test|gui|deb|all]   (default: all)
 set -euo pipefail
 
 build_pkgs=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
@@ -9,12 +9,21 @@ build_pkgs=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
 test_pkgs=(xvfb xauth locales desktop-file-utils appstream valgrind groff-base)
 gui_pkgs=(xdotool xclip x11-utils imagemagick dbus-daemon at-spi2-core
           libglib2.0-bin openbox python3 hyperfine mawk)
+# The window as a native Wayland client (qt6-wayland), and the compositor
+# that the tests run it under.
+wayland_pkgs=(qt6-wayland weston)
+# Building the Debian packages (make deb) and checking them (make test-deb,
+# which also formats the installed manual pages). The package build needs no
+# fakeroot: debian/control says Rules-Requires-Root: no.
+deb_pkgs=(build-essential debhelper dpkg-dev lintian groff-base)
 
 case "${1:-all}" in
   build) want=("${build_pkgs[@]}") ;;
-  test)  want=("${build_pkgs[@]}" "${test_pkgs[@]}") ;;
-  gui|all) want=("${build_pkgs[@]}" "${test_pkgs[@]}" "${gui_pkgs[@]}") ;;
-  *) echo "usage: $0 [build|test|gui|all]" >&2; exit 2 ;;
+  test)  want=("${build_pkgs[@]}" "${test_pkgs[@]}" "${wayland_pkgs[@]}") ;;
+  gui|all) want=("${build_pkgs[@]}" "${test_pkgs[@]}" "${gui_pkgs[@]}" "${wayland_pkgs[@]}"
+                 "${deb_pkgs[@]}") ;;
+  deb)   want=("${build_pkgs[@]}" "${deb_pkgs[@]}" "${wayland_pkgs[@]}") ;;
+  *) echo "usage: $0 [build|test|gui|deb|all]" >&2; exit 2 ;;
 esac
 
 missing=()
