@@ -59,9 +59,11 @@ mkdir -p "$admin/info" "$admin/updates"
 : >"$admin/status"
 # The scratch database has none of the libraries, so dependencies cannot be
 # met there; --path-include re-admits any path that the machine's dpkg
-# configuration excludes (minimal images leave out manual pages).
+# configuration excludes (minimal images leave out manual pages); and a
+# scratch root needs no superuser, so the test runs as any user.
 dpkg_root() {
-  dpkg --root="$root" --log="$scratch/dpkg.log" --force-depends --path-include='*' "$@"
+  dpkg --root="$root" --log="$scratch/dpkg.log" --force-depends --force-not-root \
+       --path-include='*' "$@"
 }
 
 section "install into $root"
