@@ -8,7 +8,6 @@
 #   tests/package/test-deb.sh [DIR]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-source_dir=$PWD
 dir=$(realpath "${1:-build/deb}")
 
 problems=0
