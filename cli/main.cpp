@@ -54,13 +54,15 @@ constexpr std::size_t kLineLimit = 1024 * 1024;
 constexpr std::string_view kLineTooLong = "the line is longer than 1048576 bytes; it was skipped";
 
 constexpr std::string_view kUsage =
-    "Usage: valutrix-convert [--legal|--audit] --to-euro [AMOUNT...]\n"
-    "       valutrix-convert [--legal|--audit] --to-lire [AMOUNT...]\n"
+    "Usage: valutrix-convert --to-euro [AMOUNT...]\n"
+    "       valutrix-convert --to-lire [AMOUNT...]\n"
+    "       valutrix-convert --legal|--audit --to-euro|--to-lire [AMOUNT...]\n"
     "Try 'valutrix-convert --help' for more information.\n";
 
 constexpr std::string_view kHelp =
-    "Usage: valutrix-convert [--legal|--audit] --to-euro [AMOUNT...]\n"
-    "       valutrix-convert [--legal|--audit] --to-lire [AMOUNT...]\n"
+    "Usage: valutrix-convert --to-euro [AMOUNT...]\n"
+    "       valutrix-convert --to-lire [AMOUNT...]\n"
+    "       valutrix-convert --legal|--audit --to-euro|--to-lire [AMOUNT...]\n"
     "Converts amounts between Italian lire and euro at the fixed rate of\n"
     "1936.27 lire to the euro, with the same results as the Valutrix window.\n"
     "\n"
@@ -68,7 +70,7 @@ constexpr std::string_view kHelp =
     "  --to-lire   read euro amounts, write lire amounts (whole lire)\n"
     "  --legal     the results of Council Regulation (EC) No 1103/97 instead:\n"
     "              exact decimal arithmetic with the rate 1936.27, halves\n"
-    "              rounded up, euro always with two decimals\n"
+    "              rounded away from zero, euro always with two decimals\n"
     "  --audit     both results on each line, 'LEGACY<tab>LEGAL<tab>same' or\n"
     "              '...<tab>differs', and a count of the differences at the end\n"
     "  --help      show this help and exit\n"
