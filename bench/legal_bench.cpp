@@ -100,11 +100,12 @@ void BM_LegalEuroToLire(benchmark::State& state) {
 BENCHMARK(BM_LegalEuroToLire)->Arg(0)->Arg(1);
 
 // 32767 characters, the most the window's field holds: a typical amount
-// behind leading zeros, and one with a long tail of decimals.
+// behind leading zeros, and one with a tail of 4000 decimals (more digits
+// would overflow the window's extended mantissa, which rejects the text).
 std::vector<std::string> LongTexts() {
     const std::string amount = "1234567.89";
-    return {std::string(32767 - amount.size(), '0') + amount,
-            "1234567." + std::string(32767 - 8, '3')};
+    const std::string tail = "1234567." + std::string(4000, '3');
+    return {std::string(32767 - amount.size(), '0') + amount, std::string(32767 - tail.size(), '0') + tail};
 }
 
 void BM_LegacyLireToEuroLong(benchmark::State& state) {

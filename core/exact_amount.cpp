@@ -20,17 +20,16 @@ constexpr long long kExponentCap = 100000000000000000;  // 10^17
 
 }  // namespace
 
-std::size_t FirstSignificantDigit(const ExactAmount& a) {
-    std::size_t i = 0;
-    for (const char c : a.integerDigits) {
-        if (c != '0') return i;
-        ++i;
-    }
-    for (const char c : a.fractionDigits) {
-        if (c != '0') return i;
-        ++i;
-    }
-    return i;
+void FindSignificantDigits(ExactAmount& a) {
+    const auto first = [](std::string_view digits) {
+        std::size_t i = 0;
+        while (i < digits.size() && digits[i] == '0') ++i;
+        return i;
+    };
+    const std::size_t inInteger = first(a.integerDigits);
+    a.firstSignificant = inInteger < a.integerDigits.size()
+                             ? inInteger
+                             : a.integerDigits.size() + first(a.fractionDigits);
 }
 
 long long LeadingWeight(const ExactAmount& a) { return a.WeightOf(FirstSignificantDigit(a)); }
@@ -118,6 +117,7 @@ bool TryExactAmountFromText(std::string_view text, char mark, ExactAmount& amoun
     amount.integerDigits = integerDigits;
     amount.fractionDigits = fractionDigits;
     amount.exponent = exponent;
+    FindSignificantDigits(amount);
 
     // The strict reader also rejects a text whose mantissa (every digit from
     // the first nonzero one on, trailing zeros included) or value overflows
@@ -164,6 +164,7 @@ bool ExactAmountFromNormalized(std::string_view s, ExactAmount& amount) {
         }
         amount.exponent = negativeExponent ? -e : e;
     }
+    FindSignificantDigits(amount);
     return i == s.size();
 }
 

@@ -26,6 +26,9 @@ struct ExactAmount {
     std::string_view integerDigits;   // '0'..'9', possibly empty
     std::string_view fractionDigits;  // '0'..'9', possibly empty
     long long exponent = 0;
+    // The index of the first nonzero mantissa digit, DigitCount() for zero;
+    // the readers set it (FindSignificantDigits).
+    std::size_t firstSignificant = 0;
 
     std::size_t DigitCount() const { return integerDigits.size() + fractionDigits.size(); }
     // The i-th mantissa digit (0 .. 9), integer digits first.
@@ -41,8 +44,11 @@ struct ExactAmount {
     }
 };
 
+// Sets amount.firstSignificant from the digits.
+void FindSignificantDigits(ExactAmount& amount);
+
 // The index of the first nonzero mantissa digit, or DigitCount() for zero.
-std::size_t FirstSignificantDigit(const ExactAmount& amount);
+inline std::size_t FirstSignificantDigit(const ExactAmount& amount) { return amount.firstSignificant; }
 
 // Whether `amount` is zero (of either sign).
 inline bool IsZero(const ExactAmount& amount) {
