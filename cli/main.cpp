@@ -3,12 +3,13 @@
 // every result and every message is the one the window would give.
 //
 // With --legal it gives the results of the euro regulation's rules instead
-// (exact decimal arithmetic, halves rounded up), and with --audit both, side
-// by side, with whether they differ.
+// (exact decimal arithmetic, an exact half away from zero), and with --audit
+// both, side by side, with whether they differ.
 //
 // It streams: input is read in fixed blocks and output gathered in fixed
-// buffers, so memory does not grow with the number of lines; a line is kept
-// whole only up to kLineLimit bytes, and a longer one is skipped. Output is written out whenever the converter is about to
+// buffers, so memory grows neither with the number of lines nor with their
+// length: a line is kept whole only up to kLineLimit bytes, and a longer one
+// is passed over. Output is written out whenever the converter is about to
 // wait for more input, so a person typing at it, or a program feeding it one
 // line at a time through a pipe, gets each answer at once, while a file goes
 // through in a few large writes.
@@ -52,6 +53,7 @@ constexpr std::size_t kOutputBuffer = 64 * 1024;
 // 32767 characters that the window's field holds. A longer line is not kept.
 constexpr std::size_t kLineLimit = 1024 * 1024;
 constexpr std::string_view kLineTooLong = "the line is longer than 1048576 bytes; it was skipped";
+static_assert(kLineLimit == 1048576, "the message and the help name the limit");
 
 constexpr std::string_view kUsage =
     "Usage: valutrix-convert --to-euro [AMOUNT...]\n"
