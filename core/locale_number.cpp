@@ -111,11 +111,15 @@ const NumberConventions& UserNumberConventions() {
     return cached;
 }
 
-std::uint32_t ReadLocaleNumber(std::string_view text, const NumberConventions& c, double& value) {
+namespace {
+
+// The scan of the locale number reader: writes the text's number into `out`
+// in the form from_chars reads; false when the text is not a number.
+template <class Out>
+bool ScanLocaleNumber(std::string_view text, const NumberConventions& c, Out& out) {
     for (std::size_t n; (n = BlankAt(text)) != 0;) text.remove_prefix(n);
     for (std::size_t n; (n = BlankBefore(text)) != 0;) text.remove_suffix(n);
 
-    NormalizedNumber out(text.size() + 1);
     if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
         if (text[0] == '-') out.Push('-');
         text.remove_prefix(1);
@@ -134,7 +138,7 @@ std::uint32_t ReadLocaleNumber(std::string_view text, const NumberConventions& c
             ++digits;
             ++groupLength;
         } else if (std::size_t sep = GroupSeparatorAt(text, c); sep && digits) {
-            if (grouped ? groupLength != 3 : groupLength > 3) return kStatusTypeMismatch;
+            if (grouped ? groupLength != 3 : groupLength > 3) return false;
             grouped = true;
             groupLength = 0;
             text.remove_prefix(sep);
@@ -142,7 +146,7 @@ std::uint32_t ReadLocaleNumber(std::string_view text, const NumberConventions& c
             break;
         }
     }
-    if (grouped && groupLength != 3) return kStatusTypeMismatch;
+    if (grouped && groupLength != 3) return false;
 
     if (text.starts_with(c.decimalPoint)) {
         text.remove_prefix(c.decimalPoint.size());
@@ -153,7 +157,7 @@ std::uint32_t ReadLocaleNumber(std::string_view text, const NumberConventions& c
             ++digits;
         }
     }
-    if (digits == 0) return kStatusTypeMismatch;
+    if (digits == 0) return false;
 
     if (!text.empty() && (text[0] == 'e' || text[0] == 'E')) {
         text.remove_prefix(1);
@@ -162,13 +166,29 @@ std::uint32_t ReadLocaleNumber(std::string_view text, const NumberConventions& c
             if (text[0] == '-') out.Push('-');
             text.remove_prefix(1);
         }
-        if (text.empty() || !IsDigit(text[0])) return kStatusTypeMismatch;
+        if (text.empty() || !IsDigit(text[0])) return false;
         while (!text.empty() && IsDigit(text[0])) {
             out.Push(text[0]);
             text.remove_prefix(1);
         }
     }
-    if (!text.empty()) return kStatusTypeMismatch;
+    return text.empty();
+}
+
+}  // namespace
+
+std::size_t NormalizeLocaleNumber(std::string_view text, const NumberConventions& c, char* out) {
+    struct Raw {
+        char* data;
+        std::size_t size;
+        void Push(char ch) { data[size++] = ch; }
+    } raw{out, 0};
+    return ScanLocaleNumber(text, c, raw) ? raw.size : kNotALocaleNumber;
+}
+
+std::uint32_t ReadLocaleNumber(std::string_view text, const NumberConventions& c, double& value) {
+    NormalizedNumber out(text.size() + 1);
+    if (!ScanLocaleNumber(text, c, out)) return kStatusTypeMismatch;
 
     double result;
     const auto [ptr, ec] = std::from_chars(out.begin(), out.end(), result, std::chars_format::general);

@@ -26,6 +26,7 @@
 // zero. Infinities and NaNs never come out.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -59,6 +60,15 @@ std::string UserNumericLocaleName();
 // The conventions of that locale; looked up again only when the name changed
 // since the last call.
 const NumberConventions& UserNumberConventions();
+
+// The scan that ReadLocaleNumber starts with: writes the number of `text`,
+// read by `conventions`, into `out` in the form [-]digits[.digits][e[-]digits]
+// (group separators dropped, the decimal separator as '.') and returns its
+// length, or kNotALocaleNumber when the text is not a number. `out` needs room
+// for text.size() characters. Nothing is rounded: the digits are the text's.
+inline constexpr std::size_t kNotALocaleNumber = static_cast<std::size_t>(-1);
+std::size_t NormalizeLocaleNumber(std::string_view text, const NumberConventions& conventions,
+                                  char* out);
 
 // Reads `text` by `conventions`; returns kStatusOk with `value` set, or
 // kStatusTypeMismatch, or kStatusOverflow.

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -444,6 +445,166 @@ TEST(ConvertCommand, AnswersEachLineBeforeWaitingForTheNext) {
     EXPECT_EQ(Wait(child), 1);
     close(out[0]);
     close(err[0]);
+}
+
+// ---- the regulation's results: --legal and --audit ----------------------------
+
+std::string OutOfRange(const std::string& text, const std::string& limit) {
+    return "'" + text + "' is outside the range of the legal conversion (at most " + limit + ")";
+}
+
+std::string Differ(int n, int of) {
+    return "valutrix-convert: " + std::to_string(n) + " of " + std::to_string(of) +
+           " amounts differ between the legacy and the legal result\n";
+}
+
+TEST(ConvertCommand, GivesTheLegalResults) {
+    Check({
+        {"the audit example", {"LC_ALL=C"}, {"--audit", "--to-lire"}, "50\n150\n",
+         "96814\t96814\tsame\n290440\t290441\tdiffers\n", Differ(1, 2), 0},
+        {"legal euro to lire", kItalian, {"--legal", "--to-lire"},
+         "50\n150\n-150\n1.000\nabc\n4,77e15\n0,52\n",
+         "96814\n290441\n-290441\n1936270\n\n\n1007\n",
+         Line(5, kCast) + Line(6, OutOfRange("4,77e15", "4,76E15 euro")), 1},
+        {"legal lire to euro", kItalian, {"--legal", "--to-euro"},
+         "10000\n1000\n9,68135\n-1\n540495929930811\n1.5\n2e20\n",
+         "5,16\n0,52\n0,01\n0,00\n279142851942,56\n\n\n",
+         Line(6, NotValid("1.5")) + Line(7, OutOfRange("2e20", "1,78E20 lire")), 1},
+        {"legal, English", kEnglish, {"--legal", "--to-euro"}, "10000\n968.135\n", "5.16\n0.50\n", "", 0},
+        {"legal, arguments", kNumericC, {"--to-lire", "--legal", "150", "0.005"}, "", "290441\n10\n", "",
+         0},
+        {"audit with failures", kItalian, {"--audit", "--to-euro"},
+         "10000\n9,68135\nabc\n2e20\n1,785e20\n1936,27\n",
+         "5,16\t5,16\tsame\n0\t0,01\tdiffers\n\n\n\n1\t1,00\tsame\n",
+         Line(3, NotValid("abc")) + Line(4, "Invalid floating point operation.") +
+             Line(5, OutOfRange("1,785e20", "1,78E20 lire")) + Differ(1, 3),
+         1},
+        {"audit, arguments", kItalian, {"--audit", "--to-lire", "50", "-150", ""}, "",
+         "96814\t96814\tsame\n-290440\t-290441\tdiffers\n\n", Line(3, kCast) + Differ(1, 2), 1},
+        {"audit of nothing", kItalian, {"--audit", "--to-lire"}, "", "", Differ(0, 0), 0},
+        {"the mode may be repeated", kItalian, {"--legal", "--to-lire", "--legal", "150"}, "",
+         "290441\n", "", 0},
+    });
+}
+
+TEST(ConvertCommand, LegalAndAuditExcludeEachOther) {
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"--legal", "--audit", "--to-euro"}, {"--audit", "--to-lire", "--legal"}}) {
+        const Result r = RunConverter(args, kItalian, "1000\n");
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find("valutrix-convert: --legal and --audit exclude each other\n"), std::string::npos)
+            << r.err;
+    }
+    const Result help = RunConverter({"--help"}, kItalian, "");
+    for (const char* text : {"--legal", "--audit", "1103/97", "1048576"}) {
+        EXPECT_NE(help.out.find(text), std::string::npos) << text;
+    }
+}
+
+// ---- lines longer than the limit ------------------------------------------------
+
+constexpr std::size_t kLineLimit = 1024 * 1024;
+const std::string kTooLong = "the line is longer than 1048576 bytes; it was skipped.";
+
+// An amount padded with blanks to exactly `length` bytes.
+std::string Padded(const std::string& amount, std::size_t length) {
+    return std::string(length - amount.size(), ' ') + amount;
+}
+
+TEST(ConvertCommand, SkipsLinesLongerThanTheLimit) {
+    const std::string atLimit = Padded("10000", kLineLimit);
+    const std::string overLimit = Padded("10000", kLineLimit + 1);
+    const std::string huge(3 * kLineLimit + 12345, '7');
+    Check({
+        {"at the limit", kItalian, {"--to-euro"}, atLimit + "\n1000\n", "5,16\n0,52\n", "", 0},
+        {"at the limit with CRLF", kItalian, {"--to-euro"}, atLimit + "\r\n1000\r\n", "5,16\n0,52\n", "",
+         0},
+        {"one byte over", kItalian, {"--to-euro"}, "1000\n" + overLimit + "\n1000\n",
+         "0,52\n\n0,52\n", Line(2, kTooLong), 1},
+        {"one byte over with CRLF", kItalian, {"--to-euro"}, overLimit + "\r\n1000\n", "\n0,52\n",
+         Line(1, kTooLong), 1},
+        {"many blocks over", kItalian, {"--to-euro"}, huge + "\n" + huge + "\n10000",
+         "\n\n5,16\n", Line(1, kTooLong) + Line(2, kTooLong), 1},
+        {"the last line over, no newline", kItalian, {"--to-lire"}, "50\n" + overLimit, "96814\n\n",
+         Line(2, kTooLong), 1},
+        // Without a newline a CR stays part of the amount, and is one byte too many.
+        {"the last line at the limit with a CR", kItalian, {"--to-euro"}, atLimit + "\r", "\n",
+         Line(1, kTooLong), 1},
+        {"audit", kItalian, {"--audit", "--to-lire"}, huge + "\n150\n",
+         "\n290440\t290441\tdiffers\n", Line(1, kTooLong) + Differ(1, 1), 1},
+        {"legal", kItalian, {"--legal", "--to-lire"}, huge + "\n150\n", "\n290441\n",
+         Line(1, kTooLong), 1},
+    });
+}
+
+// The peak memory of the converter, its VmHWM in kB, when standard input is
+// one line of `bytes` bytes through a pipe, followed by a line that converts.
+// It is read while the converter waits for more input, after its answer to
+// the second line came: the peak of the program itself, not that of the
+// process that started it (which the rusage of a spawned child includes).
+long PeakKilobytesForOneLongLine(std::size_t bytes) {
+    // A converter that ended early must fail the test, not kill it.
+    std::signal(SIGPIPE, SIG_IGN);
+    int in[2], out[2];
+    if (pipe(in) != 0 || pipe(out) != 0) return -1;
+    const std::string dir = ScratchDir();
+    const std::string err = dir + "/err";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    for (int fd : {in[0], in[1], out[0], out[1]}) posix_spawn_file_actions_addclose(&actions, fd);
+    const Spawned child = Start({"--to-euro"}, kItalian, &actions);
+    posix_spawn_file_actions_destroy(&actions);
+    close(in[0]);
+    close(out[1]);
+
+    const std::string chunk(1 << 16, '1');
+    bool written = true;
+    for (std::size_t sent = 0; sent < bytes && written; sent += chunk.size()) {
+        const std::size_t n = std::min(chunk.size(), bytes - sent);
+        written = write(in[1], chunk.data(), n) == static_cast<ssize_t>(n);
+    }
+    const std::string last = "\n10000\n";
+    written = written && write(in[1], last.data(), last.size()) == static_cast<ssize_t>(last.size());
+    EXPECT_TRUE(written);
+
+    // Both answers, then the converter waits for input.
+    const std::string want = "\n5,16\n";
+    std::string got;
+    while (got.size() < want.size()) {
+        pollfd p{out[0], POLLIN, 0};
+        if (poll(&p, 1, 30000) <= 0) break;
+        char buf[64];
+        const ssize_t n = read(out[0], buf, sizeof buf);
+        if (n <= 0) break;
+        got.append(buf, static_cast<std::size_t>(n));
+    }
+    EXPECT_EQ(got, want);
+    long peak = -1;
+    std::ifstream status("/proc/" + std::to_string(child.pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmHWM:", 0) == 0) peak = std::stol(line.substr(6));
+    }
+    close(in[1]);
+    close(out[0]);
+    EXPECT_EQ(Wait(child), 1);
+    EXPECT_EQ(ReadFile(err), Line(1, kTooLong));
+    unlink(err.c_str());
+    rmdir(dir.c_str());
+    return peak;
+}
+
+// A line of 64 MiB takes no more memory than one of 2 MiB: what is over the
+// limit is passed over, not kept. Compared within one run, so that a
+// sanitizer's own memory cancels out.
+TEST(ConvertCommand, KeepsMemoryConstantOnLongLines) {
+    const long small = PeakKilobytesForOneLongLine(2 * kLineLimit);
+    const long large = PeakKilobytesForOneLongLine(64 * kLineLimit);
+    ASSERT_GT(small, 0);
+    EXPECT_LT(large - small, 4 * 1024) << small << " kB against " << large << " kB";
 }
 
 }  // namespace

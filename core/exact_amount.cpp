@@ -1,0 +1,171 @@
+#include "core/exact_amount.h"
+
+#include "core/amount_text.h"
+#include "core/extended.h"
+
+namespace valutrix {
+
+namespace {
+
+inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The extended range ends near 1.19e4932. Below 10^4900 neither the mantissa
+// the strict reader builds nor the value it scales to can come near that
+// end, so the reader surely accepts a text that passed its scan; at or above,
+// the stepwise roundings of the reader decide, and it is asked itself.
+constexpr long long kSurelyWithinExtended = 4900;
+
+// An exponent held as this stands for one too large for any range.
+constexpr long long kExponentCap = 100000000000000000;  // 10^17
+
+}  // namespace
+
+void FindSignificantDigits(ExactAmount& a) {
+    const auto first = [](std::string_view digits) {
+        std::size_t i = 0;
+        while (i < digits.size() && digits[i] == '0') ++i;
+        return i;
+    };
+    const std::size_t inInteger = first(a.integerDigits);
+    a.firstSignificant = inInteger < a.integerDigits.size()
+                             ? inInteger
+                             : a.integerDigits.size() + first(a.fractionDigits);
+}
+
+long long LeadingWeight(const ExactAmount& a) { return a.WeightOf(FirstSignificantDigit(a)); }
+
+int CompareMagnitude(const ExactAmount& a, std::string_view digits, long long weight) {
+    const std::size_t first = FirstSignificantDigit(a);
+    if (first == a.DigitCount()) return -1;  // zero; every limit is above it
+    const long long w = a.WeightOf(first);
+    if (w != weight) return w < weight ? -1 : 1;
+    // The same leading power: digit by digit, the limit padded with zeros.
+    std::size_t i = first, j = 0;
+    for (; i < a.DigitCount(); ++i, ++j) {
+        const unsigned limit = j < digits.size() ? static_cast<unsigned>(digits[j] - '0') : 0;
+        const unsigned d = a.DigitAt(i);
+        if (d != limit) return d < limit ? -1 : 1;
+    }
+    // The amount's digits ran out: equal if the limit has no more nonzero digits.
+    for (; j < digits.size(); ++j)
+        if (digits[j] != '0') return -1;
+    return 0;
+}
+
+int CompareExact(const ExactAmount& a, const ExactAmount& b) {
+    const std::size_t fa = FirstSignificantDigit(a), fb = FirstSignificantDigit(b);
+    const bool za = fa == a.DigitCount(), zb = fb == b.DigitCount();
+    if (za || zb) {
+        if (za && zb) return 0;
+        if (za) return b.negative ? 1 : -1;
+        return a.negative ? -1 : 1;
+    }
+    if (a.negative != b.negative) return a.negative ? -1 : 1;
+    const int sign = a.negative ? -1 : 1;
+    const long long wa = a.WeightOf(fa), wb = b.WeightOf(fb);
+    if (wa != wb) return wa < wb ? -sign : sign;
+    std::size_t i = fa, j = fb;
+    for (; i < a.DigitCount() && j < b.DigitCount(); ++i, ++j) {
+        const unsigned da = a.DigitAt(i), db = b.DigitAt(j);
+        if (da != db) return da < db ? -sign : sign;
+    }
+    // One ran out: the other is larger if anything nonzero is left of it.
+    for (; i < a.DigitCount(); ++i)
+        if (a.DigitAt(i) != 0) return sign;
+    for (; j < b.DigitCount(); ++j)
+        if (b.DigitAt(j) != 0) return -sign;
+    return 0;
+}
+
+bool TryExactAmountFromText(std::string_view text, char mark, ExactAmount& amount) {
+    const char* p = text.data();
+    const char* const end = p + text.size();
+
+    // The scan of the strict reader, step for step in the same order, so that
+    // a mark that is itself a blank, a sign or a letter takes part as there.
+    while (p != end && *p == ' ') ++p;
+    bool negative = false;
+    if (p != end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+
+    const char* const mantissa = p;
+    while (p != end && IsDigit(*p)) ++p;
+    const std::string_view integerDigits(mantissa, static_cast<std::size_t>(p - mantissa));
+    std::string_view fractionDigits;
+    bool markTaken = false;
+    if (p != end && *p == mark) {
+        ++p;
+        markTaken = true;
+        const char* const fraction = p;
+        while (p != end && IsDigit(*p)) ++p;
+        fractionDigits = std::string_view(fraction, static_cast<std::size_t>(p - fraction));
+    }
+    if (integerDigits.empty() && !markTaken) return false;
+
+    int exponent = 0;
+    if (p != end && (*p == 'E' || *p == 'e')) {
+        ++p;
+        bool negativeExponent = false;
+        if (p != end && (*p == '+' || *p == '-')) negativeExponent = *p++ == '-';
+        while (p != end && IsDigit(*p) && exponent < 500) exponent = exponent * 10 + (*p++ - '0');
+        if (negativeExponent) exponent = -exponent;
+    }
+
+    while (p != end && *p == ' ') ++p;
+    if (p != end && *p != '\0') return false;
+
+    amount.negative = negative;
+    amount.integerDigits = integerDigits;
+    amount.fractionDigits = fractionDigits;
+    amount.exponent = exponent;
+    FindSignificantDigits(amount);
+
+    // The strict reader also rejects a text whose mantissa (every digit from
+    // the first nonzero one on, trailing zeros included) or value overflows
+    // the extended range. Such a text lies far outside anything a conversion
+    // takes; only which message it gets depends on this, and the reader's
+    // own verdict gives that. No value is taken from it.
+    const std::size_t first = FirstSignificantDigit(amount);
+    if (first == amount.DigitCount()) return true;  // zero
+    const long long mantissaLength = static_cast<long long>(amount.DigitCount() - first);
+    if (mantissaLength < kSurelyWithinExtended && amount.WeightOf(first) < kSurelyWithinExtended)
+        return true;
+    Extended ignored;
+    return TryAmountFromText(text, mark, ignored);
+}
+
+bool ExactAmountFromNormalized(std::string_view s, ExactAmount& amount) {
+    std::size_t i = 0;
+    amount = ExactAmount{};
+    if (i < s.size() && s[i] == '-') {
+        amount.negative = true;
+        ++i;
+    }
+    const std::size_t integerStart = i;
+    while (i < s.size() && IsDigit(s[i])) ++i;
+    amount.integerDigits = s.substr(integerStart, i - integerStart);
+    if (i < s.size() && s[i] == '.') {
+        const std::size_t fractionStart = ++i;
+        while (i < s.size() && IsDigit(s[i])) ++i;
+        amount.fractionDigits = s.substr(fractionStart, i - fractionStart);
+    }
+    if (amount.DigitCount() == 0) return false;
+    if (i < s.size() && s[i] == 'e') {
+        ++i;
+        bool negativeExponent = false;
+        if (i < s.size() && s[i] == '-') {
+            negativeExponent = true;
+            ++i;
+        }
+        if (i == s.size() || !IsDigit(s[i])) return false;
+        long long e = 0;
+        for (; i < s.size() && IsDigit(s[i]); ++i) {
+            e = e * 10 + (s[i] - '0');
+            if (e > kExponentCap) e = kExponentCap;
+        }
+        amount.exponent = negativeExponent ? -e : e;
+    }
+    FindSignificantDigits(amount);
+    return i == s.size();
+}
+
+}  // namespace valutrix
