@@ -49,8 +49,14 @@ std::string TextOf(const QLineEdit* field)
     return field->text().toStdString();
 }
 
+// Writes `text` into the field unless it holds exactly those bytes already:
+// then the field is left as it is, with its undo history, selection and
+// caret, and no change handler runs. (QLineEdit::setText would clear the
+// history and the selection and put the caret at the end even then.)
 void SetTextOf(QLineEdit* field, const std::string& text)
 {
+    if (TextOf(field) == text)
+        return;
     field->setText(QString::fromStdString(text));
 }
 
