@@ -148,6 +148,22 @@ TForm1::~TForm1() = default;
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
+    // In a one-line field Up does what Left does and Down what Right does,
+    // with the same modifiers (Shift selects, Ctrl moves by word); QLineEdit
+    // would ignore them. Left and Right already follow the field's
+    // right-to-left direction, so Up and Down do too.
+    if (event->type() == QEvent::KeyPress && (watched == edtLire || watched == edtEuro)) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
+            QKeyEvent mirrored(QEvent::KeyPress,
+                               key->key() == Qt::Key_Up ? Qt::Key_Left : Qt::Key_Right,
+                               key->modifiers(), key->text(), key->isAutoRepeat(),
+                               static_cast<quint16>(key->count()));
+            QCoreApplication::sendEvent(watched, &mirrored);
+            event->setAccepted(mirrored.isAccepted());
+            return true;
+        }
+    }
     // A field's standard edit menu, left to right like the rest of the window:
     // QLineEdit would give it the field's own direction and mirror it.
     if (event->type() == QEvent::ContextMenu && (watched == edtLire || watched == edtEuro)) {
