@@ -26,7 +26,8 @@ static_assert(sizeof fromLire == 1, "the direction flag is one byte");
 
 namespace {
 
-// Where the window opens, its top-left frame corner in screen pixels.
+// Where the window opens, its top-left frame corner in screen pixels (the
+// one place that sets it: form1.ui gives the size only).
 constexpr QPoint kDesignedPosition{192, 114};
 
 // The design font is 11 pixels high at 96 pixels per inch (8 points).
