@@ -13,9 +13,10 @@ set -euo pipefail
 # Package groups. A new group is one array here and its name in the cases
 # below.
 group_build=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev)
-# The tests: GoogleTest and Qt Test, the validators of the install data, and
-# the locales whose number conventions they compare (see need_locales).
-group_test=(libgtest-dev libgmock-dev locales desktop-file-utils appstream groff-base)
+# The tests: GoogleTest and Qt Test, the validators of the install data, an
+# X server for the program's start on a real display, and the locales whose
+# number conventions they compare (see test_locales).
+group_test=(libgtest-dev libgmock-dev locales desktop-file-utils appstream groff-base xvfb)
 # What the benchmark scripts call: Google Benchmark, python3 for the
 # summaries, GNU time for peak memory, mawk as the batch baseline, taskset
 # to pin the micro-benchmarks, Xvfb and libX11 for the start-up probe.

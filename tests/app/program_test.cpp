@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <map>
@@ -104,6 +105,7 @@ private slots:
     void anEndSignalEndsTheLoopWithExitCodeZero_data();
     void anEndSignalEndsTheLoopWithExitCodeZero();
     void aSignalIgnoredAtStartStaysIgnored();
+    void onAFreshXServerTheWindowRunsAndEndsWithZero();
 
 private:
     QTemporaryDir runtimeDir;
@@ -290,6 +292,48 @@ void ProgramTest::aSignalIgnoredAtStartStaysIgnored()
 
     QCOMPARE(::kill(static_cast<pid_t>(program.processId()), SIGTERM), 0);
     QVERIFY(program.waitForFinished(30000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+}
+
+void ProgramTest::onAFreshXServerTheWindowRunsAndEndsWithZero()
+{
+    // A real display: a fresh X server of the test's own, which resets when
+    // its last client leaves, as Xvfb and xinit's do. The display check
+    // connects first; its connection must not leave the server resetting
+    // when Qt connects. The window then runs and ends on SIGTERM with 0.
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (xvfb.isEmpty())
+        QSKIP("Xvfb is not installed");
+    QProcess server;
+    server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                        QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                        QStringLiteral("640x480x24")});
+    QVERIFY(server.waitForStarted());
+    QByteArray number;
+    QElapsedTimer timer;
+    timer.start();
+    while (!number.endsWith('\n') && timer.elapsed() < 20000 && server.state() == QProcess::Running) {
+        server.waitForReadyRead(100);
+        number += server.readAllStandardOutput();
+    }
+    QVERIFY2(number.endsWith('\n'), "Xvfb gave no display number");
+
+    QProcessEnvironment env = CleanEnvironment(runtimeDir.path());
+    env.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + QString::fromLatin1(number.trimmed()));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(VALUTRIX_PROGRAM), {});
+    QVERIFY(program.waitForStarted());
+    const bool running = WaitUntilRunning(program, SIGTERM);
+    if (running)
+        QCOMPARE(::kill(static_cast<pid_t>(program.processId()), SIGTERM), 0);
+    QVERIFY(program.waitForFinished(30000));
+    server.terminate();
+    server.waitForFinished(10000);
+
+    QVERIFY2(running, program.readAllStandardError().constData());
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
 }
