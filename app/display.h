@@ -34,13 +34,7 @@ std::optional<std::string> UnavailableDisplay(const EnvironmentReader& environme
                                               const WaylandConnector& connectWayland);
 
 // The same for this process: its environment and real connection attempts
-// (libxcb, loaded at run time, and the Wayland socket). An X connection that
-// succeeds stays open until CloseDisplayProbe: an X server that resets when
-// its last client leaves (Xvfb, xinit's) would otherwise be resetting just
-// when Qt connects, and refuse it.
+// (libxcb, loaded at run time, and the Wayland socket).
 std::optional<std::string> UnavailableDisplay();
-
-// Closes the check's X connection; call it once Qt has connected.
-void CloseDisplayProbe();
 
 }  // namespace valutrix

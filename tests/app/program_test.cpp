@@ -298,10 +298,8 @@ void ProgramTest::aSignalIgnoredAtStartStaysIgnored()
 
 void ProgramTest::onAFreshXServerTheWindowRunsAndEndsWithZero()
 {
-    // A real display: a fresh X server of the test's own, which resets when
-    // its last client leaves, as Xvfb and xinit's do. The display check
-    // connects first; its connection must not leave the server resetting
-    // when Qt connects. The window then runs and ends on SIGTERM with 0.
+    // A real display, a fresh X server of the test's own: the display check
+    // lets the program through, the window runs, and SIGTERM ends it with 0.
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     if (xvfb.isEmpty())
         QSKIP("Xvfb is not installed");
