@@ -13,8 +13,8 @@ namespace valutrix {
 
 namespace {
 
-// A Unix-like platform is listed by name only; its options do not matter
-// here.
+// The platform names of a QT_QPA_PLATFORM list ("wayland;xcb:nodri"), each
+// without its options, which do not matter here.
 std::vector<std::string> PlatformNames(const std::string& list)
 {
     std::vector<std::string> names;
