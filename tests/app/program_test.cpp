@@ -33,10 +33,14 @@ QProcessEnvironment CleanEnvironment(const QString& runtimeDir)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "QT_QPA_PLATFORM",
-                             "XDG_SESSION_TYPE", "DBUS_SESSION_BUS_ADDRESS"})
+                             "XDG_SESSION_TYPE"})
         env.remove(QString::fromLatin1(name));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
     env.insert(QStringLiteral("QT_QPA_PLATFORMTHEME"), QString());
+    // No session bus, and none started on demand: on X11 libdbus would try
+    // to launch one, and it keeps a buffer from that attempt which the leak
+    // checker of the sanitizer build reports at exit.
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("disabled:"));
     return env;
 }
 
