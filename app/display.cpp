@@ -52,27 +52,34 @@ std::string WaylandSocketPath(const EnvironmentReader& environment)
     return std::string(runtimeDir) + "/" + name;
 }
 
+// The X connection of the check, kept open until Qt has its own (see
+// CloseDisplayProbe), with the library it came from.
+using XDisconnect = void (*)(void*);
+void* xLibrary = nullptr;
+void* xProbe = nullptr;
+XDisconnect xDisconnect = nullptr;
+
 bool ConnectX(const std::string& display)
 {
     // libxcb is what Qt's X11 plugin connects with; without it that plugin
     // cannot load either.
     using Connect = void* (*)(const char*, int*);
     using HasError = int (*)(void*);
-    using Disconnect = void (*)(void*);
-    void* library = dlopen("libxcb.so.1", RTLD_LAZY | RTLD_LOCAL);
-    if (!library)
+    CloseDisplayProbe();
+    xLibrary = dlopen("libxcb.so.1", RTLD_LAZY | RTLD_LOCAL);
+    if (!xLibrary)
         return false;
-    auto connect = reinterpret_cast<Connect>(dlsym(library, "xcb_connect"));
-    auto hasError = reinterpret_cast<HasError>(dlsym(library, "xcb_connection_has_error"));
-    auto disconnect = reinterpret_cast<Disconnect>(dlsym(library, "xcb_disconnect"));
-    bool connected = false;
-    if (connect && hasError && disconnect) {
-        void* connection = connect(display.empty() ? nullptr : display.c_str(), nullptr);
-        connected = connection && hasError(connection) == 0;
-        if (connection)
-            disconnect(connection);
+    auto connect = reinterpret_cast<Connect>(dlsym(xLibrary, "xcb_connect"));
+    auto hasError = reinterpret_cast<HasError>(dlsym(xLibrary, "xcb_connection_has_error"));
+    xDisconnect = reinterpret_cast<XDisconnect>(dlsym(xLibrary, "xcb_disconnect"));
+    if (!connect || !hasError || !xDisconnect) {
+        CloseDisplayProbe();
+        return false;
     }
-    dlclose(library);
+    xProbe = connect(display.empty() ? nullptr : display.c_str(), nullptr);
+    const bool connected = xProbe && hasError(xProbe) == 0;
+    if (!connected)
+        CloseDisplayProbe();
     return connected;
 }
 
@@ -152,6 +159,17 @@ std::optional<std::string> UnavailableDisplay(const EnvironmentReader& environme
             },
             connectX, connectWayland);
     return tried;
+}
+
+void CloseDisplayProbe()
+{
+    if (xProbe && xDisconnect)
+        xDisconnect(xProbe);
+    xProbe = nullptr;
+    xDisconnect = nullptr;
+    if (xLibrary)
+        dlclose(xLibrary);
+    xLibrary = nullptr;
 }
 
 std::optional<std::string> UnavailableDisplay()

@@ -34,7 +34,14 @@ std::optional<std::string> UnavailableDisplay(const EnvironmentReader& environme
                                               const WaylandConnector& connectWayland);
 
 // The same for this process: its environment and real connection attempts
-// (libxcb, loaded at run time, and the Wayland socket).
+// (libxcb, loaded at run time, and the Wayland socket). An X connection that
+// succeeds stays open until CloseDisplayProbe: an X server whose last client
+// leaves resets, and Qt's connection would then wait for the reset (some
+// 50 ms on Xvfb) when the program is the server's only client, as under
+// xvfb-run or xinit.
 std::optional<std::string> UnavailableDisplay();
+
+// Closes the check's X connection; call it once Qt has connected.
+void CloseDisplayProbe();
 
 }  // namespace valutrix

@@ -18,6 +18,7 @@ int main(int argc, char* argv[])
     }
 
     valutrix::TApplication application(argc, argv);
+    valutrix::CloseDisplayProbe();
     return application.Start([&application] {
         application.CreateForm(valutrix::Form1);
         application.Run();
