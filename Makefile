@@ -1,4 +1,5 @@
-# The two commands of the README. Each installs what the machine lacks first.
+# The commands of the README. Each installs what it needs and the machine
+# lacks first (scripts/install-deps.sh, one case per command).
 .PHONY: run test test-asan bench deps build clean
 
 JOBS ?= $(shell nproc)
@@ -6,11 +7,13 @@ JOBS ?= $(shell nproc)
 deps:
 	@scripts/install-deps.sh all
 
-build: deps
+build:
+	@scripts/install-deps.sh test
 	cmake --preset dev >/dev/null
 	cmake --build --preset dev -j $(JOBS)
 
-run: deps
+run:
+	@scripts/install-deps.sh run
 	cmake --preset release >/dev/null
 	cmake --build --preset release -j $(JOBS)
 	./build/release/app/valutrix
@@ -19,15 +22,17 @@ test: build
 	ctest --preset dev -j $(JOBS)
 
 # The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
-test-asan: deps
+test-asan:
+	@scripts/install-deps.sh test
 	cmake --preset asan >/dev/null
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
 
-bench: deps
-	cmake --preset release -DVALUTRIX_BUILD_BENCH=ON >/dev/null
-	cmake --build --preset release -j $(JOBS)
-	bench/run-bench.sh build/release
+bench:
+	@scripts/install-deps.sh bench
+	cmake --preset bench >/dev/null
+	cmake --build --preset bench -j $(JOBS)
+	bench/run-bench.sh build/bench
 
 clean:
 	rm -rf build

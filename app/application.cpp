@@ -12,6 +12,7 @@
 #include <string>
 #include <typeinfo>
 
+#include "app/end_signals.h"
 #include "app/error_dialog.h"
 #include "app/title.h"
 #include "core/amount_text.h"
@@ -68,6 +69,7 @@ TApplication::TApplication(int& argc, char** argv)
     setWindowIcon(QIcon(QPixmap(valutrix_xpm)));
     // Lets the desktop match the window to the installed desktop entry.
     setDesktopFileName(QStringLiteral("io.github.valutrix.Valutrix"));
+    new EndSignalWatcher(this);
 }
 
 TApplication::~TApplication()
@@ -95,7 +97,7 @@ int TApplication::Start(const std::function<void()>& startUp)
         if (std::exception_ptr parked = TakeHandlerException())
             ReportLoopError(parked);
     } else {
-        ShowErrorDialog(title_, *failure);
+        ShowException(Exception(*failure));
     }
     return 0;
 }
@@ -157,7 +159,7 @@ void TApplication::ReportLoopError(const std::exception_ptr& error) const
         fallback = FallbackText(QStringLiteral("unknown"), std::string());
     }
     if (message)
-        ShowErrorDialog(title_, *message);
+        ShowException(Exception(*message));
     else
         ShowFallbackBox(fallback);
 }

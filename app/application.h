@@ -19,7 +19,8 @@ public:
     // Qt is given only the program's name: every command-line argument is
     // ignored, Qt's own (-platform, -reverse, -style...) included; Qt can
     // still be configured through its environment variables. Derives the
-    // title from the executable's name and sets the program's icon.
+    // title from the executable's name and sets the program's icon. From then
+    // on SIGTERM, SIGHUP and SIGINT end the event loop (end_signals.h).
     TApplication(int& argc, char** argv);
     ~TApplication() override;
 
@@ -42,7 +43,8 @@ public:
     // Shows the main window and runs the event loop until it is closed.
     void Run();
 
-    // Shows `error` in the error dialog with Title() as caption.
+    // Shows `error` in the error dialog with Title() as caption: the one way
+    // in which the start-up guard and the event guard show an Exception.
     void ShowException(const Exception& error) const;
 
     // Guards every event: an error that a handler raises while the event is

@@ -1,5 +1,7 @@
 #include "app/title.h"
 
+#include <QFileInfo>
+
 namespace valutrix {
 
 namespace {
@@ -8,10 +10,8 @@ constexpr qsizetype kMaxTitleLength = 255;
 
 QString ApplicationTitleFromPath(const QString& executablePath)
 {
-    QString name = executablePath.mid(executablePath.lastIndexOf(QLatin1Char('/')) + 1);
-    const qsizetype dot = name.indexOf(QLatin1Char('.'));
-    if (dot >= 0)
-        name.truncate(dot);
+    // The file name up to its first full stop.
+    QString name = QFileInfo(executablePath).baseName();
     if (name.size() > kMaxTitleLength)
         name.truncate(name.at(kMaxTitleLength - 1).isHighSurrogate() ? kMaxTitleLength - 1
                                                                       : kMaxTitleLength);

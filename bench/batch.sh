@@ -23,21 +23,7 @@ runs=${BATCH_RUNS:-3}
 work=$(mktemp -d "${TMPDIR:-/tmp}/valutrix-batch.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-# Three lines in four whole lire of 1 to 12 digits, one in four with one or
-# two decimals; the same bytes on every run.
-python3 - "$work/1M.txt" <<'EOF'
-import random, sys
-rng = random.Random(20020228)
-lines = []
-for i in range(1_000_000):
-    digits = rng.randint(1, 12)
-    t = str(rng.randint(10 ** (digits - 1), 10 ** digits - 1))
-    if i % 4 == 3:
-        t += "." + "".join(rng.choice("0123456789") for _ in range(rng.randint(1, 2)))
-    lines.append(t)
-with open(sys.argv[1], "w") as f:
-    f.write("\n".join(lines) + "\n")
-EOF
+python3 "$here/report.py" batch-input "$work/1M.txt"
 head -n 100000 "$work/1M.txt" >"$work/100k.txt"
 
 # Median "seconds maxrss_kb" of $runs runs of a command over a file.
@@ -60,16 +46,6 @@ lines_mawk=$(wc -l <"$work/mawk.txt")
 # compare numbers, not texts).
 differ=$(paste -d ' ' "$work/ours.txt" "$work/mawk.txt" | LC_ALL=C mawk '$1 + 0 != $2 + 0' | wc -l)
 
-python3 - "$ours_1m" "$mawk_1m" "$rss_1m" "$rss_100k" "$mawk_rss" "$ours_100k" \
-    "$lines_ours" "$lines_mawk" "$differ" <<'EOF'
-import sys
-ours, mawk, rss1m, rss100k, mawk_rss, ours100k = map(float, sys.argv[1:7])
-lines_ours, lines_mawk, differ = map(int, sys.argv[7:10])
-print(f"  valutrix-convert --to-euro, 1M lines   {ours:8.3f} s  ({1e6 / ours / 1e6:5.2f} M lines/s)  peak RSS {rss1m:8.0f} kB")
-print(f"  valutrix-convert --to-euro, 100k lines {ours100k:8.3f} s                       peak RSS {rss100k:8.0f} kB")
-print(f"  mawk printf %.2f, 1M lines             {mawk:8.3f} s  ({1e6 / mawk / 1e6:5.2f} M lines/s)  peak RSS {mawk_rss:8.0f} kB")
-print(f"  time converter / mawk: {ours / mawk:.3f}")
-grow = rss1m / rss100k
-print(f"  peak RSS 1M / 100k lines: {grow:.3f} ({'flat' if grow <= 1.05 else 'GROWS'})")
-print(f"  output lines: converter {lines_ours}, mawk {lines_mawk}; values that differ: {differ}")
-EOF
+python3 "$here/report.py" batch --ours-1m "$ours_1m" --ours-100k "$ours_100k" \
+    --mawk-1m "$mawk_1m" --rss-1m "$rss_1m" --rss-100k "$rss_100k" --mawk-rss "$mawk_rss" \
+    --lines-ours "$lines_ours" --lines-mawk "$lines_mawk" --differ "$differ"

@@ -36,15 +36,5 @@ python3 "$here/startup_probe.py" --runs "${STARTUP_RUNS:-11}" --env "LC_ALL=$loc
 sed '$d' "$out"
 tail -n 1 "$out" >"$summary"
 
-python3 - "$summary" <<'EOF'
-import json, sys
-s = json.load(open(sys.argv[1]))
-f, v = s["floor"], s["valutrix"]
-print()
-print(f"  {'ratio to the floor':36} {'value':>7} {'target':>8}")
-for label, key in (("time to map the window", "ms"), ("peak resident memory (VmHWM)", "hwm_kb")):
-    r = round(v[key] / f[key], 3)  # judged as printed
-    print(f"  {label:36} {r:7.3f} {'<= 1.2':>8}  {'PASS' if r <= 1.2 else 'MISS'}")
-print(f"  {'CPU time until mapped':36} {v['cpu_ms'] / f['cpu_ms']:7.3f}            (for comparison)")
-EOF
+python3 "$here/report.py" startup "$summary"
 

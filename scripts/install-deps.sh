@@ -1,58 +1,115 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, testing and trying Valutrix need,
-# and only those that are missing. A second run installs nothing.
-#   scripts/install-deps.sh [build|test|gui|deb|all]   (default: all)
+# Installs the Debian packages that a command of the Makefile needs, and only
+# those that are missing; a second run installs nothing.
+#
+#   scripts/install-deps.sh COMMAND...
+#
+# COMMAND is one of: run (build the program), test (build and run the
+# tests), bench (build and run the benchmarks), gui (try the window by hand
+# under a virtual display), deb (build and check the Debian packages), all
+# (everything above). Each needs the packages of the groups that its case
+# below names.
 set -euo pipefail
 
-build_pkgs=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
-            libgtest-dev libgmock-dev libbenchmark-dev)
-test_pkgs=(xvfb xauth locales desktop-file-utils appstream valgrind groff-base)
-gui_pkgs=(xdotool xclip x11-utils imagemagick dbus-daemon at-spi2-core
-          libglib2.0-bin openbox python3 hyperfine mawk)
-# The window as a native Wayland client (qt6-wayland), and the compositor
-# that the tests run it under.
-wayland_pkgs=(qt6-wayland weston)
+# Package groups. A new group is one array here and its name in the cases
+# below.
+group_build=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev)
+# The tests: GoogleTest and Qt Test, the validators of the install data, an
+# X server for the program's start on a real display, and the locales whose
+# number conventions they compare (see test_locales).
+group_test=(libgtest-dev libgmock-dev locales desktop-file-utils appstream groff-base xvfb)
+# What the benchmark scripts call: Google Benchmark, python3 for the
+# summaries, GNU time for peak memory, mawk as the batch baseline, taskset
+# to pin the micro-benchmarks, Xvfb and libX11 for the start-up probe.
+group_bench=(libbenchmark-dev python3 time mawk util-linux xvfb xauth libx11-6)
+# Driving the real window under Xvfb by hand (input, screenshots, reading
+# texts over the accessibility bus, an optional window manager).
+group_gui=(python3 xvfb xauth xdotool xclip x11-utils imagemagick dbus-daemon
+           at-spi2-core libglib2.0-bin openbox hyperfine)
+# Qt's Wayland platform plugin, so that the window is a native client on a
+# Wayland desktop; the tests run it under a headless weston.
+group_wayland=(qt6-wayland)
+group_weston=(weston)
 # Building the Debian packages (make deb) and checking them (make test-deb,
 # which also formats the installed manual pages). The package build needs no
 # fakeroot: debian/control says Rules-Requires-Root: no.
-deb_pkgs=(build-essential debhelper dpkg-dev lintian groff-base)
+group_deb=(build-essential debhelper dpkg-dev lintian groff-base)
 
-case "${1:-all}" in
-  build) want=("${build_pkgs[@]}") ;;
-  test)  want=("${build_pkgs[@]}" "${test_pkgs[@]}" "${wayland_pkgs[@]}") ;;
-  gui|all) want=("${build_pkgs[@]}" "${test_pkgs[@]}" "${gui_pkgs[@]}" "${wayland_pkgs[@]}"
-                 "${deb_pkgs[@]}") ;;
-  deb)   want=("${build_pkgs[@]}" "${deb_pkgs[@]}" "${wayland_pkgs[@]}") ;;
-  *) echo "usage: $0 [build|test|gui|deb|all]" >&2; exit 2 ;;
-esac
+# Locales that the tests use: Italian and English number conventions, and
+# Pashto's, whose decimal separator takes two bytes in UTF-8.
+test_locales=(it_IT en_US ps_AF)
 
-missing=()
-for p in "${want[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$p")
-  fi
+usage() { echo "usage: $0 [run|test|bench|gui|deb|all]..." >&2; exit 2; }
+
+groups=()
+locales_wanted=()
+(($#)) || set -- all
+for command in "$@"; do
+  case "$command" in
+    build)     groups+=(build) ;;
+    run)       groups+=(build wayland) ;;
+    test)      groups+=(build test wayland weston); locales_wanted+=("${test_locales[@]}") ;;
+    bench)     groups+=(build bench) ;;
+    gui)       groups+=(build gui) ;;
+    deb)       groups+=(build deb wayland weston) ;;
+    all)       groups+=(build test bench gui wayland weston deb)
+               locales_wanted+=("${test_locales[@]}") ;;
+    *) usage ;;
+  esac
 done
 
+want=()
+for g in "${groups[@]}"; do
+  declare -n group="group_$g"
+  want+=("${group[@]}")
+  unset -n group
+done
+
+installed() {
+  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'
+}
+
+if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
+
+missing=()
+for p in $(printf '%s\n' "${want[@]}" | sort -u); do
+  installed "$p" || missing+=("$p")
+done
 if ((${#missing[@]})); then
   echo "install-deps: installing ${missing[*]}"
-  if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
   export DEBIAN_FRONTEND=noninteractive
   "${sudo[@]}" apt-get update -qq
   "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# The tests compare Italian and English number conventions, and Pashto's, whose
-# decimal separator takes two bytes in UTF-8; a fresh machine has none of them.
+# Locale names as `locale -a` lists them: it_IT.utf8.
+present_locales() { locale -a 2>/dev/null | LC_ALL=C sort; }
+has_locale() { present_locales | grep -qix "$1\.utf-\?8"; }
+
+# Each missing locale is compiled into the archive on its own with localedef,
+# which adds to the archive and leaves every other locale in it alone.
+# (locale-gen would rebuild the whole archive from /etc/locale.gen and drop
+# every locale that is not listed there.) The locale is also listed in
+# /etc/locale.gen, so that a later locale-gen keeps it.
 need_locales=()
-for l in it_IT en_US ps_AF; do
-  locale -a 2>/dev/null | grep -qi "^${l}\.utf-\?8$" || need_locales+=("$l")
+for l in $(printf '%s\n' "${locales_wanted[@]}" | sort -u); do
+  has_locale "$l" || need_locales+=("$l")
 done
 if ((${#need_locales[@]})); then
   echo "install-deps: generating locales ${need_locales[*]}"
-  if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
+  before=$(present_locales)
   for l in "${need_locales[@]}"; do
-    "${sudo[@]}" sed -i "s/^# *\(${l}\.UTF-8 UTF-8\)/\1/" /etc/locale.gen
-    grep -q "^${l}\.UTF-8 UTF-8" /etc/locale.gen || echo "${l}.UTF-8 UTF-8" | "${sudo[@]}" tee -a /etc/locale.gen >/dev/null
+    "${sudo[@]}" localedef -i "$l" -f UTF-8 "$l.UTF-8"
+    if [ -f /etc/locale.gen ] && ! grep -q "^${l}\.UTF-8 UTF-8" /etc/locale.gen; then
+      echo "${l}.UTF-8 UTF-8" | "${sudo[@]}" tee -a /etc/locale.gen >/dev/null
+    fi
   done
-  "${sudo[@]}" locale-gen >/dev/null
+  lost=$(LC_ALL=C comm -23 <(echo "$before") <(present_locales))
+  if [ -n "$lost" ]; then
+    echo "install-deps: locales lost while generating: $lost" >&2
+    exit 1
+  fi
+  for l in "${need_locales[@]}"; do
+    has_locale "$l" || { echo "install-deps: locale $l.UTF-8 was not generated" >&2; exit 1; }
+  done
 fi

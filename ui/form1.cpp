@@ -26,7 +26,8 @@ static_assert(sizeof fromLire == 1, "the direction flag is one byte");
 
 namespace {
 
-// Where the window opens, its top-left frame corner in screen pixels.
+// Where the window opens, its top-left frame corner in screen pixels (the
+// one place that sets it: form1.ui gives the size only).
 constexpr QPoint kDesignedPosition{192, 114};
 
 // The design font is 11 pixels high at 96 pixels per inch (8 points).
@@ -49,8 +50,14 @@ std::string TextOf(const QLineEdit* field)
     return field->text().toStdString();
 }
 
+// Writes `text` into the field unless it holds exactly those bytes already:
+// then the field is left as it is, with its undo history, selection and
+// caret, and no change handler runs. (QLineEdit::setText would clear the
+// history and the selection and put the caret at the end even then.)
 void SetTextOf(QLineEdit* field, const std::string& text)
 {
+    if (TextOf(field) == text)
+        return;
     field->setText(QString::fromStdString(text));
 }
 
@@ -142,6 +149,22 @@ TForm1::~TForm1() = default;
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
+    // In a one-line field Up does what Left does and Down what Right does,
+    // with the same modifiers (Shift selects, Ctrl moves by word); QLineEdit
+    // would ignore them. Left and Right already follow the field's
+    // right-to-left direction, so Up and Down do too.
+    if (event->type() == QEvent::KeyPress && (watched == edtLire || watched == edtEuro)) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
+            QKeyEvent mirrored(QEvent::KeyPress,
+                               key->key() == Qt::Key_Up ? Qt::Key_Left : Qt::Key_Right,
+                               key->modifiers(), key->text(), key->isAutoRepeat(),
+                               static_cast<quint16>(key->count()));
+            QCoreApplication::sendEvent(watched, &mirrored);
+            event->setAccepted(mirrored.isAccepted());
+            return true;
+        }
+    }
     // A field's standard edit menu, left to right like the rest of the window:
     // QLineEdit would give it the field's own direction and mirror it.
     if (event->type() == QEvent::ContextMenu && (watched == edtLire || watched == edtEuro)) {

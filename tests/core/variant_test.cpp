@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <type_traits>
 #include <typeinfo>
 
 #include "core/rate.h"
@@ -12,14 +13,13 @@ namespace {
 
 template <typename E>
 std::function<void(std::uint32_t)> Expect(const char* message) {
+    static_assert(std::is_base_of_v<EVariantError, E>, "every one is a variant error");
     return [message](std::uint32_t status) {
         try {
             RaiseVariantError(status, VarType::String, VarType::Double);
         } catch (const E& e) {
             EXPECT_EQ(typeid(e), typeid(E)) << std::hex << status;
             EXPECT_EQ(e.Message(), message) << std::hex << status;
-            const EVariantError* base = &e;  // every one is a variant error
-            EXPECT_NE(base, nullptr);
             return;
         } catch (...) {
         }

@@ -1,6 +1,7 @@
 // The strict reader on arbitrary bytes, with both decimal marks: the raising
 // and the non-raising form agree, a rejection quotes the text whole, and an
 // accepted amount that the converter can take survives writing and reading.
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -34,6 +35,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             valutrix::Extended back = 0;
             FUZZ_CHECK(valutrix::TryAmountFromText(written, mark, back), "written text unreadable: %s",
                        written.c_str());
+            const double readBack = static_cast<double>(back);
+            FUZZ_CHECK(valutrix::AmountToText(readBack, mark) == written,
+                       "read back, %s is written differently", written.c_str());
+            // Within half a unit of the 15th digit, which for a normal double
+            // is at most 5e-15 of its magnitude.
+            if (std::fabs(d) >= DBL_MIN)
+                FUZZ_CHECK(std::fabs(readBack - d) <= 5e-15 * std::fabs(d),
+                           "%s reads back as %.17g, not %.17g", written.c_str(), readBack, d);
         }
     }
     return 0;

@@ -64,6 +64,8 @@ private slots:
     void convertingBackAndForth();
     void anEditThatRestoresTheTextStillCountsAsAChange();
     void theFieldEditedLastDecides();
+    void anEqualResultLeavesTheTargetUntouched_data();
+    void anEqualResultLeavesTheTargetUntouched();
     void conversions_data();
     void conversions();
     void failuresChangeNothing_data();
@@ -199,6 +201,67 @@ void ConvertCommandTest::theFieldEditedLastDecides()
     QVERIFY(!PressConvert());
     QCOMPARE(form->edtEuro->text(), QStringLiteral("5,16"));
     QCOMPARE(form->edtLire->text(), QStringLiteral("10000"));
+}
+
+void ConvertCommandTest::anEqualResultLeavesTheTargetUntouched_data()
+{
+    QTest::addColumn<QString>("target");  // the field that already holds the result
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("sourceText");
+    QTest::addColumn<int>("selectionStart");  // -1: none, only the caret
+    QTest::addColumn<int>("selectionLength");
+    QTest::addColumn<int>("caret");
+
+    QTest::newRow("euro, caret after the first digit")
+        << "edtEuro" << "0,52" << "edtLire" << "1000" << -1 << 0 << 1;
+    QTest::newRow("euro, caret at the start") << "edtEuro" << "0,52" << "edtLire" << "1000" << -1 << 0 << 0;
+    QTest::newRow("euro, selection") << "edtEuro" << "0,52" << "edtLire" << "1000" << 1 << 2 << 3;
+    QTest::newRow("lire, caret in the middle")
+        << "edtLire" << "1007" << "edtEuro" << "0,52" << -1 << 0 << 2;
+    QTest::newRow("lire, all selected") << "edtLire" << "1007" << "edtEuro" << "0,52" << 0 << 4 << 4;
+}
+
+void ConvertCommandTest::anEqualResultLeavesTheTargetUntouched()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, result);
+    QFETCH(QString, source);
+    QFETCH(QString, sourceText);
+    QFETCH(int, selectionStart);
+    QFETCH(int, selectionLength);
+    QFETCH(int, caret);
+
+    auto* to = form->findChild<QLineEdit*>(target);
+    auto* from = form->findChild<QLineEdit*>(source);
+    Type(to, result);  // typed: the field has something to undo
+    Type(from, sourceText);
+    const bool direction = valutrix::fromLire;
+    QCOMPARE(direction, from == form->edtLire);
+
+    // Back into the target: caret or selection set, the text untouched.
+    to->setFocus(Qt::OtherFocusReason);
+    if (selectionStart < 0)
+        to->setCursorPosition(caret);
+    else
+        to->setSelection(selectionStart, selectionLength);
+    const QString selected = to->selectedText();
+
+    // Clicked without taking the focus, which would drop the selection.
+    QSignalSpy changed(to, &QLineEdit::textChanged);
+    form->btnConverti->click();
+    QVERIFY(!TakeFailure());
+
+    QCOMPARE(to->text(), result);
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(valutrix::fromLire, direction);
+    QCOMPARE(to->cursorPosition(), caret);
+    QCOMPARE(to->selectionStart(), selectionStart);
+    QCOMPARE(to->selectedText(), selected);
+    // Undo still takes back the typing, to the empty field it was.
+    QVERIFY(to->isUndoAvailable());
+    to->undo();
+    QCOMPARE(to->text(), QString());
 }
 
 void ConvertCommandTest::conversions_data()

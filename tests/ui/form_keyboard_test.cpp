@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
+#include <utility>
 
 #include "core/amount_text.h"
 #include "core/extended.h"
@@ -42,6 +43,8 @@ private slots:
     void keyboardEntrySelectsTheWholeText_data();
     void keyboardEntrySelectsTheWholeText();
     void mouseEntrySelectsNothing();
+    void upAndDownMoveTheCaretAsLeftAndRight_data();
+    void upAndDownMoveTheCaretAsLeftAndRight();
     void selectionIsHiddenWhileTheWindowIsInactive();
     void rightClickOpensTheStandardMenuLeftToRight_data();
     void rightClickOpensTheStandardMenuLeftToRight();
@@ -204,6 +207,69 @@ void FormKeyboardTest::mouseEntrySelectsNothing()
     QCOMPARE(QApplication::focusWidget(), form->edtLire);
     QVERIFY(!form->edtLire->hasSelectedText());
     QCOMPARE(form->edtLire->cursorPosition(), caretThere);
+}
+
+void FormKeyboardTest::upAndDownMoveTheCaretAsLeftAndRight_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("caretBefore");
+    QTest::addColumn<Key>("key");
+    QTest::addColumn<Key>("sameAs");
+    QTest::addColumn<int>("caretAfter");
+    QTest::addColumn<QString>("selected");
+
+    // The fields are right to left: Left moves the caret towards the end of
+    // the text, Right towards its start, and Up and Down follow them.
+    const Key up{Qt::Key_Up}, down{Qt::Key_Down}, left{Qt::Key_Left}, right{Qt::Key_Right};
+    QTest::newRow("Up, lire") << "edtLire" << "12345" << 2 << up << left << 3 << "";
+    QTest::newRow("Down, lire") << "edtLire" << "12345" << 2 << down << right << 1 << "";
+    QTest::newRow("Up, euro") << "edtEuro" << "6,78" << 1 << up << left << 2 << "";
+    QTest::newRow("Down, euro") << "edtEuro" << "6,78" << 1 << down << right << 0 << "";
+    QTest::newRow("Up at the end") << "edtLire" << "12345" << 5 << up << left << 5 << "";
+    QTest::newRow("Down at the start") << "edtLire" << "12345" << 0 << down << right << 0 << "";
+    QTest::newRow("Shift+Up selects")
+        << "edtLire" << "12345" << 2 << Key{Qt::Key_Up, Qt::ShiftModifier}
+        << Key{Qt::Key_Left, Qt::ShiftModifier} << 3 << "3";
+    QTest::newRow("Shift+Down selects")
+        << "edtEuro" << "6,78" << 3 << Key{Qt::Key_Down, Qt::ShiftModifier}
+        << Key{Qt::Key_Right, Qt::ShiftModifier} << 2 << "7";
+    QTest::newRow("Ctrl+Up by word")
+        << "edtEuro" << "12 345" << 0 << Key{Qt::Key_Up, Qt::ControlModifier}
+        << Key{Qt::Key_Left, Qt::ControlModifier} << 3 << "";
+    QTest::newRow("Ctrl+Down by word")
+        << "edtEuro" << "12 345" << 6 << Key{Qt::Key_Down, Qt::ControlModifier}
+        << Key{Qt::Key_Right, Qt::ControlModifier} << 3 << "";
+}
+
+void FormKeyboardTest::upAndDownMoveTheCaretAsLeftAndRight()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(int, caretBefore);
+    QFETCH(Key, key);
+    QFETCH(Key, sameAs);
+    QFETCH(int, caretAfter);
+    QFETCH(QString, selected);
+
+    auto* target = form->findChild<QLineEdit*>(field);
+    target->setText(text);
+    target->setFocus(Qt::OtherFocusReason);
+    const auto press = [&](const Key& k) {
+        target->deselect();
+        target->setCursorPosition(caretBefore);
+        QTest::keyClick(target, k.key, k.modifiers);
+        return std::make_pair(target->cursorPosition(), target->selectedText());
+    };
+
+    const auto mirrored = press(sameAs);
+    const auto moved = press(key);
+    QCOMPARE(moved.first, caretAfter);
+    QCOMPARE(moved.second, selected);
+    QCOMPARE(moved, mirrored);
+    // The caret moved inside the field; the focus stayed there.
+    QCOMPARE(QApplication::focusWidget(), target);
+    QCOMPARE(target->text(), text);
 }
 
 void FormKeyboardTest::selectionIsHiddenWhileTheWindowIsInactive()

@@ -123,9 +123,9 @@ max_size=$(last_request set_max_size)
 [ "$min_size" = "$max_size" ] ||
   fail "the window's size is not fixed: minimum ($min_size), maximum (${max_size:-none})"
 
-# The end of a session: SIGTERM. The program ends at once, either by the
-# signal's default action or, where it handles the signal, through its event
-# loop with status 0; a crash, an abort or an error status fails.
+# The end of a session: SIGTERM. The program ends through its event loop
+# with status 0; being killed by the signal, a crash, an abort or an error
+# status fails.
 kill -TERM "$client_pid"
 ended() { ! alive "$client_pid"; }
 wait_for 10 ended || fail "the program was still running 10 s after SIGTERM"
@@ -133,7 +133,7 @@ status=0
 wait "$client_pid" || status=$?
 client_pid=
 case $status in
-  0 | 143) ;;
+  0) ;;
   *) fail "the program ended with status $status after SIGTERM" ;;
 esac
 
