@@ -12,8 +12,10 @@
 // limits of the chosen direction; the decimal mark is the one the converter
 // will run with, so most texts are readable and reach the arithmetic.
 //
-// Only integer arithmetic and a generator of our own make the texts, so the
-// same arguments give the same bytes on every processor and compiler.
+// Only integer arithmetic and a generator of our own make the texts, and
+// every draw is a statement of its own (the order in which the operands of
+// one expression are evaluated is up to the compiler), so the same arguments
+// give the same bytes on every processor and compiler.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -172,7 +174,8 @@ private:
 
     std::string Integer() {
         const std::size_t n = random_.Below(22) + 1;
-        std::string s = Sign() + (n == 1 ? random_.Digits(1) : random_.Significant(n));
+        std::string s = Sign();
+        s += n == 1 ? random_.Digits(1) : random_.Significant(n);
         if (random_.OneIn(8)) s += std::string(1, mark_) + std::string(random_.Below(4), '0');
         return s;
     }
@@ -180,13 +183,15 @@ private:
     std::string Decimal() {
         std::string whole = random_.OneIn(10) ? "" : random_.Significant(random_.Below(16) + 1);
         if (random_.OneIn(10)) whole = "0";
-        return Sign() + whole + mark_ + random_.Digits(random_.Below(random_.OneIn(4) ? 12 : 4) + 1);
+        std::string s = Sign() + whole + mark_;
+        return s + random_.Digits(random_.Below(random_.OneIn(4) ? 12 : 4) + 1);
     }
 
     // Many digits, leading zeros, long fractions: the mantissa is rounded
     // digit by digit once it passes 19 significant digits.
     std::string Long() {
-        std::string s = Sign() + std::string(random_.Below(random_.OneIn(4) ? 40 : 4), '0');
+        std::string s = Sign();
+        s += std::string(random_.Below(random_.OneIn(4) ? 40 : 4), '0');
         s += random_.Significant(random_.Below(50) + 1);
         if (!random_.OneIn(3)) s += mark_ + random_.Digits(random_.Below(random_.OneIn(5) ? 120 : 30));
         if (random_.OneIn(4)) s += ExponentPart(random_.Between(-30, 30));
@@ -204,16 +209,19 @@ private:
             case 0: e = random_.Between(-30, 30); break;
             case 1: e = random_.Between(-340, 340); break;
             case 2: e = random_.Between(-4999, 4999); break;
-            case 3: e = random_.Between(4900, 4999) * (random_.OneIn(2) ? 1 : -1); break;
-            case 4: e = random_.Between(4999, 99999) * (random_.OneIn(2) ? 1 : -1); break;
-            default: e = random_.Between(480, 520) * (random_.OneIn(2) ? 1 : -1); break;
+            case 3: e = random_.Between(4900, 4999); break;
+            case 4: e = random_.Between(4999, 99999); break;
+            default: e = random_.Between(480, 520); break;
         }
-        std::string s = Sign() + m + ExponentPart(e);
+        if (e > 340 && random_.OneIn(2)) e = -e;
+        std::string s = Sign() + m;
         if (random_.OneIn(30)) {
             // No exponent digits, or only a sign: the exponent is zero.
-            s = Sign() + m + (random_.OneIn(2) ? "E" : "e") + std::string(random_.Below(2) ? "" : random_.OneIn(2) ? "+" : "-");
+            s += random_.OneIn(2) ? "E" : "e";
+            s += random_.Below(2) ? "" : random_.OneIn(2) ? "+" : "-";
+            return s;
         }
-        return s;
+        return s + ExponentPart(e);
     }
 
     // Around the limits of the direction: where the integer rounding stops
@@ -265,7 +273,8 @@ private:
             }
         }
         digits += random_.Digits(random_.Below(random_.OneIn(4) ? 25 : 8));
-        return Sign() + Render(digits, limit.point);
+        const std::string sign = Sign();
+        return sign + Render(digits, limit.point);
     }
 
     // Conversions that land on or next to a rounding tie.
@@ -294,7 +303,8 @@ private:
                 default: {
                     // (n + 1/2) / 1936.27 with as many digits as wanted.
                     const u128 n = random_.Below(random_.OneIn(2) ? 100000 : 4000000000000000);
-                    return Sign() + Quotient((2 * n + 1) * 50, 193627, random_.Below(18) + 1);
+                    const std::string sign = Sign();
+                    return sign + Quotient((2 * n + 1) * 50, 193627, random_.Below(18) + 1);
                 }
             }
         }
@@ -305,7 +315,10 @@ private:
         switch (random_.Below(3)) {
             case 0: return Sign() + Quotient(numerator, 20000, 5);
             case 1: return Sign() + Quotient(numerator, 20000, 0);  // the whole lire below it
-            default: return Sign() + Quotient(numerator, 20000, 5) + random_.Significant(random_.Below(12) + 1);
+            default: {
+                const std::string s = Sign() + Quotient(numerator, 20000, 5);
+                return s + random_.Significant(random_.Below(12) + 1);
+            }
         }
     }
 
@@ -336,21 +349,35 @@ private:
                                                  -4960, -5000, -5100};
         if (random_.OneIn(6)) {
             // Plain zeros: 0,000...0001
-            return Sign() + "0" + mark_ + std::string(random_.Below(400), '0') + random_.Significant(random_.Below(4) + 1);
+            std::string s = Sign() + "0" + mark_;
+            s += std::string(random_.Below(400), '0');
+            return s + random_.Significant(random_.Below(4) + 1);
         }
-        if (random_.OneIn(8)) return Sign() + random_.Digits(random_.Below(3) + 1) + "E" + (random_.OneIn(2) ? "-" : "") + "4999";
-        const long point = random_.Pick(points) + random_.Between(-1, 1);
-        return Sign() + Render(random_.Significant(random_.Below(20) + 1), point);
+        if (random_.OneIn(8)) {
+            std::string s = Sign();
+            s += random_.Digits(random_.Below(3) + 1);
+            s += random_.OneIn(2) ? "E-" : "E";
+            return s + "4999";
+        }
+        long point = random_.Pick(points);
+        point += random_.Between(-1, 1);
+        const std::string sign = Sign();
+        const std::string digits = random_.Significant(random_.Below(20) + 1);
+        return sign + Render(digits, point);
     }
 
     std::string Blanks(std::string core) {
         static const std::vector<std::string> bad = {"\t", "\xA0", "\xC2\xA0", "\xE2\x80\xAF", "\v", "\f"};
-        std::string lead(random_.Below(4), ' '), trail(random_.Below(4), ' ');
+        std::string lead(random_.Below(4), ' ');
+        std::string trail(random_.Below(4), ' ');
         switch (random_.Below(6)) {
             case 0: lead += random_.Pick(bad); break;
             case 1: trail = random_.Pick(bad) + trail; break;
             case 2:
-                if (core.size() > 1) core.insert(1 + random_.Below(core.size() - 1), random_.OneIn(2) ? " " : random_.Pick(bad));
+                if (core.size() > 1) {
+                    const std::size_t at = 1 + random_.Below(core.size() - 1);
+                    core.insert(at, random_.OneIn(2) ? " " : random_.Pick(bad));
+                }
                 break;
             default: break;
         }
@@ -364,8 +391,14 @@ private:
         switch (random_.Below(4)) {
             case 0: return random_.Pick(signs) + core;
             case 1: return core + random_.Pick(signs);
-            case 2: return core + (random_.OneIn(2) ? "E" : "e") + random_.Pick(signs) + random_.Digits(random_.Below(3) + 1);
-            default: return random_.Pick(signs) + core + (random_.OneIn(2) ? ")" : "");
+            case 2:
+                core += random_.OneIn(2) ? "E" : "e";
+                core += random_.Pick(signs);
+                return core + random_.Digits(random_.Below(3) + 1);
+            default: {
+                const std::string s = random_.Pick(signs) + core;
+                return s + (random_.OneIn(2) ? ")" : "");
+            }
         }
     }
 
@@ -413,7 +446,9 @@ private:
     // the direction converts, and a little beyond.
     std::string Magnitude() {
         const long point = direction_ == Direction::ToEuro ? random_.Between(-8, 24) : random_.Between(-8, 19);
-        return Sign() + Render(random_.Significant(random_.Below(21) + 1), point);
+        const std::string sign = Sign();
+        const std::string digits = random_.Significant(random_.Below(21) + 1);
+        return sign + Render(digits, point);
     }
 
     Direction direction_;
