@@ -1,5 +1,5 @@
 # The two commands of the README. Each installs what the machine lacks first.
-.PHONY: run test test-asan bench deps build clean
+.PHONY: run test test-asan bench deps build clean test-soft test-arm64
 
 JOBS ?= $(shell nproc)
 
@@ -31,3 +31,19 @@ bench: deps
 
 clean:
 	rm -rf build
+
+# The whole suite again with the software model of the extended format, then
+# its converter against the dev build's (x87) one, byte for byte, on a million
+# generated amount texts per direction and decimal mark.
+test-soft: build
+	cmake --preset soft >/dev/null
+	cmake --build --preset soft -j $(JOBS)
+	ctest --preset soft -j $(JOBS)
+
+# The core, the batch converter and their tests cross-built for ARM64 and run
+# under qemu-user, then the same comparison against the dev build's converter.
+test-arm64: build
+	scripts/install-deps.sh cross
+	cmake --preset arm64 >/dev/null
+	cmake --build --preset arm64 -j $(JOBS)
+	ctest --preset arm64 -j $(JOBS)

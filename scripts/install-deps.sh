@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, testing and trying Valutrix need,
 # and only those that are missing. A second run installs nothing.
-#   scripts/install-deps.sh [build|test|gui|all]   (default: all)
+#   scripts/install-deps.sh [build|test|gui|all|cross]   (default: all)
+# cross: what the ARM64 cross build and its run under qemu-user need too
+# (make test-arm64).
 set -euo pipefail
 
 build_pkgs=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
@@ -9,12 +11,16 @@ build_pkgs=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
 test_pkgs=(xvfb xauth locales desktop-file-utils appstream valgrind groff-base)
 gui_pkgs=(xdotool xclip x11-utils imagemagick dbus-daemon at-spi2-core
           libglib2.0-bin openbox python3 hyperfine mawk)
+# The ARM64 cross compiler, qemu-user to run its programs, and GoogleTest's
+# sources to build for that target.
+cross_pkgs=(g++-aarch64-linux-gnu qemu-user googletest)
 
 case "${1:-all}" in
   build) want=("${build_pkgs[@]}") ;;
   test)  want=("${build_pkgs[@]}" "${test_pkgs[@]}") ;;
   gui|all) want=("${build_pkgs[@]}" "${test_pkgs[@]}" "${gui_pkgs[@]}") ;;
-  *) echo "usage: $0 [build|test|gui|all]" >&2; exit 2 ;;
+  cross) want=("${build_pkgs[@]}" "${test_pkgs[@]}" "${cross_pkgs[@]}") ;;
+  *) echo "usage: $0 [build|test|gui|all|cross]" >&2; exit 2 ;;
 esac
 
 missing=()
