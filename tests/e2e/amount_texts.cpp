@@ -89,7 +89,16 @@ public:
     Corpus(Direction direction, char mark, std::uint64_t seed)
         : direction_(direction), mark_(mark), other_(mark == ',' ? '.' : ','), random_(seed) {}
 
+    // The next text; now and then with a Windows line end, which the
+    // converter drops.
     std::string Next() {
+        std::string text = Text();
+        if (random_.OneIn(50)) text += '\r';
+        return text;
+    }
+
+private:
+    std::string Text() {
         // Weights of the families, in parts of 1000.
         const std::uint64_t r = random_.Below(1000);
         if (r < 90) return Integer();
@@ -107,7 +116,6 @@ public:
         return Magnitude();
     }
 
-private:
     std::string Sign() {
         switch (random_.Below(8)) {
             case 0: return "-";
