@@ -26,7 +26,7 @@ constexpr std::uint64_t kExactAccumulatorLimit = 1844674407370955160u;
 
 Extended ScaleByPowerOfTen(Extended m, int n) {
     if (n == 0) return m;
-    if (n <= -5120) return 0;
+    if (n <= -5120) return Extended(0);
     const unsigned k = static_cast<unsigned>(n < 0 ? -n : n);
     const unsigned small = k % 32, medium = (k / 32) % 16, large = k / 512;
     if (n > 0) {
@@ -99,13 +99,13 @@ bool TryAmountFromText(std::string_view text, char mark, Extended& value) {
     // Below 2^64 the mantissa is finite; beyond, the digit loop may have
     // overflowed.
     if (exact) m = static_cast<Extended>(acc);
-    else if (std::isinf(m)) return false;
+    else if (IsInfinite(m)) return false;
     // fractionDigits can reach the length of the text; anything at or below
     // -5120 scales to zero alike, so clamping there keeps n an int.
     const long long n = exponent - fractionDigits;
     const Extended result = ScaleByPowerOfTen(m, n < -5120 ? -5120 : static_cast<int>(n));
     // Only scaling up can overflow: dividing a finite mantissa cannot.
-    if (n > 0 && std::isinf(result)) return false;
+    if (n > 0 && IsInfinite(result)) return false;
     value = negative ? -result : result;
     return true;
 }
@@ -145,7 +145,7 @@ inline int FloorDiv65536(int a) { return a >= 0 ? a / 65536 : -((-a + 65535) / 6
 
 // |v| * 10^(18 - e) rounded to an integer, to nearest with ties to even.
 inline Extended ScaledDigits(Extended magnitude, int e) {
-    return std::rint(ScaleByPowerOfTen(magnitude, 18 - e));
+    return RoundToIntegral(ScaleByPowerOfTen(magnitude, 18 - e));
 }
 
 char* WriteDigits(char* out, const char* digits, int count) {
@@ -230,7 +230,7 @@ std::size_t AmountToCharsGeneral(double value, char mark, char (&out)[kAmountTex
         *p++ = '0';
         return 1;
     }
-    const Extended magnitude = std::fabs(static_cast<Extended>(value));
+    const Extended magnitude = Abs(static_cast<Extended>(value));
 
     // First estimate of the decimal exponent E, with value = 0.d1d2... * 10^E:
     // 19728 / 65536 is log10(2) cut to 16 binary places.
@@ -238,7 +238,7 @@ std::size_t AmountToCharsGeneral(double value, char mark, char (&out)[kAmountTex
     Extended s = ScaledDigits(magnitude, e);
     if (s >= static_cast<Extended>(kPow10_18)) {
         // The estimate was one too low.
-        s = std::rint(s / 10);
+        s = RoundToIntegral(s / 10);
         ++e;
     } else if (s < static_cast<Extended>(kPow10_17)) {
         // One too high: the cut constant overshoots for some tiny subnormals,
