@@ -35,6 +35,10 @@ for p in "$reference" "$candidate" "$texts"; do
     exit 2
   fi
 done
+if cmp -s "$reference" "$candidate"; then
+  echo "compare-converters: the reference and the candidate are the same program" >&2
+  exit 2
+fi
 for r in "${candidate_runner[0]:-}" "${texts_runner[0]:-}"; do
   if [ -n "$r" ] && ! command -v "$r" >/dev/null; then
     echo "compare-converters: runner '$r' not found" >&2
