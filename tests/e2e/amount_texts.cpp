@@ -254,6 +254,11 @@ private:
             {"1", 4933},
             {"1936", 17},         // results around 10^13 euro and 10^15 (written in full or not)
             {"1936", 19},
+            // To 20 digits, the lire whose product is the narrowing limit
+            // 2^1024 - 2^970 and whose cent quotient is 2^63 - 1/2: some
+            // texts land on the limits themselves.
+            {"34808192862398561965", 312},
+            {"17858938573800796955", 21},
         };
         static const std::vector<Limit> toLire = {
             {"47634", 16},        // the lire product reaches 2^63
@@ -268,17 +273,20 @@ private:
             {"51645", 12},        // results around 10^15 lire
             {"51645", 13},
             {"23", 13},           // about 2.3 x 10^12: the last whole euros whose product is a half
+            // To 20 digits, the euro whose product is the narrowing limit
+            // 2^1024 - 2^970 and 2^63, and the narrowing limit itself (the
+            // strict reader's value of a text beyond the double range).
+            {"92843102194544966602", 305},
+            {"47634741213026984328", 16},
+            {"17976931348623158079", 309},
         };
         const Limit& limit = random_.Pick(direction_ == Direction::ToEuro ? toEuro : toLire);
         std::string digits = limit.digits;
-        if (random_.OneIn(3) && digits.size() > 1) {
-            // One unit up or down in the last kept digit.
+        if (random_.OneIn(2) && digits.size() > 1) {
+            // A few units up or down in the last kept digit.
             char& last = digits.back();
-            if (random_.OneIn(2)) {
-                if (last < '9') ++last;
-            } else if (last > '0') {
-                --last;
-            }
+            const long moved = (last - '0') + random_.Between(-3, 3);
+            last = static_cast<char>('0' + (moved < 0 ? 0 : moved > 9 ? 9 : moved));
         }
         digits += random_.Digits(random_.Below(random_.OneIn(4) ? 25 : 8));
         const std::string sign = Sign();
