@@ -190,7 +190,7 @@ char* WriteInteger(char* out, std::uint64_t n) {
 //   112 units of N = n * 10^(18 - digits of n), which ends in at least three
 //   zeros, and rounding the 18 digits to 15 by the 16th gives N / 1000
 //   either way, that is the digits of n.
-std::size_t WriteWholeOrCents(double value, char mark, char* out) {
+[[gnu::always_inline]] inline std::size_t WriteWholeOrCents(double value, char mark, char* out) {
     const double magnitude = std::fabs(value);
     if (!(magnitude < 1e13)) {
         if (!(magnitude < 1e15)) return 0;

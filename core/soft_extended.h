@@ -462,13 +462,13 @@ VALUTRIX_SOFT_HOT double ToDouble(SoftExtended x) {
 
 }  // namespace soft
 
-constexpr SoftExtended::SoftExtended(double d) : SoftExtended(soft::FromDouble(d)) {}
-constexpr SoftExtended::operator double() const { return soft::ToDouble(*this); }
+[[gnu::always_inline]] constexpr SoftExtended::SoftExtended(double d) : SoftExtended(soft::FromDouble(d)) {}
+[[gnu::always_inline]] constexpr SoftExtended::operator double() const { return soft::ToDouble(*this); }
 
-constexpr SoftExtended operator*(SoftExtended a, SoftExtended b) { return soft::Multiply(a, b); }
-constexpr SoftExtended operator/(SoftExtended a, SoftExtended b) { return soft::Divide(a, b); }
-constexpr SoftExtended operator+(SoftExtended a, SoftExtended b) { return soft::Add(a, b); }
-constexpr SoftExtended operator-(SoftExtended a, SoftExtended b) { return soft::Subtract(a, b); }
+[[gnu::always_inline]] constexpr SoftExtended operator*(SoftExtended a, SoftExtended b) { return soft::Multiply(a, b); }
+[[gnu::always_inline]] constexpr SoftExtended operator/(SoftExtended a, SoftExtended b) { return soft::Divide(a, b); }
+[[gnu::always_inline]] constexpr SoftExtended operator+(SoftExtended a, SoftExtended b) { return soft::Add(a, b); }
+[[gnu::always_inline]] constexpr SoftExtended operator-(SoftExtended a, SoftExtended b) { return soft::Subtract(a, b); }
 constexpr bool operator==(SoftExtended a, SoftExtended b) { return soft::Compare(a, b) == 0; }
 constexpr bool operator<(SoftExtended a, SoftExtended b) { return soft::Compare(a, b) == -1; }
 constexpr bool operator>(SoftExtended a, SoftExtended b) { return soft::Compare(a, b) == 1; }
@@ -501,14 +501,19 @@ constexpr bool NarrowingOverflows(SoftExtended x) {
     return x.Significand() >= t.significand;
 }
 
-inline double NarrowToDouble(SoftExtended x) {
-    if (NarrowingOverflows(x)) throw EOverflow();
+// The two faults of the converter, raised out of line so that the checks
+// stay small enough to inline.
+[[noreturn, gnu::noinline, gnu::cold]] inline void RaiseOverflow() { throw EOverflow(); }
+[[noreturn, gnu::noinline, gnu::cold]] inline void RaiseInvalidOp() { throw EInvalidOp(); }
+
+[[gnu::always_inline]] inline double NarrowToDouble(SoftExtended x) {
+    if (NarrowingOverflows(x)) RaiseOverflow();
     return soft::ToDouble(x);
 }
 
-inline std::int64_t RoundToInt64(SoftExtended x) {
+[[gnu::always_inline]] inline std::int64_t RoundToInt64(SoftExtended x) {
     std::int64_t n = 0;
-    if (!soft::RoundToInt64(x, n)) throw EInvalidOp();
+    if (!soft::RoundToInt64(x, n)) RaiseInvalidOp();
     return n;
 }
 
