@@ -13,8 +13,6 @@ namespace {
 
 #include "core/pow10_table.inc"
 
-char g_decimalMark = '.';
-
 inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Largest accumulator for which acc * 10 + 9 still fits in 64 bits; up to it
@@ -297,15 +295,6 @@ std::size_t AmountToCharsGeneral(double value, char mark, char (&out)[kAmountTex
 std::string AmountToText(double value, char mark) {
     char buf[kAmountTextCapacity];
     return std::string(buf, AmountToChars(value, mark, buf));
-}
-
-char decimalMark() { return g_decimalMark; }
-
-void SetDecimalMark(char mark) { g_decimalMark = mark; }
-
-char RefreshDecimalMark() {
-    g_decimalMark = DecimalMarkOf(NumberConventionsOf(UserNumericLocaleName()));
-    return g_decimalMark;
 }
 
 }  // namespace valutrix
