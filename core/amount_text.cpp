@@ -13,8 +13,6 @@ namespace {
 
 #include "core/pow10_table.inc"
 
-char g_decimalMark = '.';
-
 inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Largest accumulator for which acc * 10 + 9 still fits in 64 bits; up to it
@@ -190,7 +188,7 @@ char* WriteInteger(char* out, std::uint64_t n) {
 //   112 units of N = n * 10^(18 - digits of n), which ends in at least three
 //   zeros, and rounding the 18 digits to 15 by the 16th gives N / 1000
 //   either way, that is the digits of n.
-std::size_t WriteWholeOrCents(double value, char mark, char* out) {
+[[gnu::always_inline]] inline std::size_t WriteWholeOrCents(double value, char mark, char* out) {
     const double magnitude = std::fabs(value);
     if (!(magnitude < 1e13)) {
         if (!(magnitude < 1e15)) return 0;
@@ -297,15 +295,6 @@ std::size_t AmountToCharsGeneral(double value, char mark, char (&out)[kAmountTex
 std::string AmountToText(double value, char mark) {
     char buf[kAmountTextCapacity];
     return std::string(buf, AmountToChars(value, mark, buf));
-}
-
-char decimalMark() { return g_decimalMark; }
-
-void SetDecimalMark(char mark) { g_decimalMark = mark; }
-
-char RefreshDecimalMark() {
-    g_decimalMark = DecimalMarkOf(NumberConventionsOf(UserNumericLocaleName()));
-    return g_decimalMark;
 }
 
 }  // namespace valutrix

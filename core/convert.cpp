@@ -3,6 +3,7 @@
 #include "core/amount_text.h"
 #include "core/extended.h"
 #include "core/locale_number.h"
+#include "core/locale_state.h"
 #include "core/rate.h"
 #include "core/variant.h"
 

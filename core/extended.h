@@ -99,7 +99,8 @@ void InitFloatingPoint();
 // Runs `conversion` and returns its result; when it raises, the
 // floating-point state is re-initialised before the exception goes on.
 template <class Conversion>
-auto ResettingFloatingPointOnFailure(Conversion&& conversion) -> decltype(conversion()) {
+[[gnu::always_inline]] inline auto ResettingFloatingPointOnFailure(Conversion&& conversion)
+    -> decltype(conversion()) {
     try {
         return conversion();
     } catch (...) {

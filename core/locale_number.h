@@ -56,10 +56,6 @@ char DecimalMarkOf(const NumberConventions& conventions);
 // none is.
 std::string UserNumericLocaleName();
 
-// The conventions of that locale; looked up again only when the name changed
-// since the last call.
-const NumberConventions& UserNumberConventions();
-
 // Reads `text` by `conventions`; returns kStatusOk with `value` set, or
 // kStatusTypeMismatch, or kStatusOverflow.
 std::uint32_t ReadLocaleNumber(std::string_view text, const NumberConventions& conventions,

@@ -107,6 +107,11 @@ namespace soft {
 
 __extension__ typedef unsigned __int128 U128;
 
+// The common case, finite normal operands, is inlined into the callers; the
+// rare ones (zeros, subnormals, infinities, NaNs, tiny results) take calls.
+#define VALUTRIX_SOFT_HOT [[gnu::always_inline]] constexpr
+#define VALUTRIX_SOFT_COLD [[gnu::noinline]] constexpr
+
 inline constexpr int kBias = 16383;
 inline constexpr int kMinExponent = 1 - kBias;  // of the smallest normal value
 inline constexpr int kMaxExponent = kBias;      // of the largest finite value
@@ -129,8 +134,11 @@ struct Unpacked {
     std::uint64_t significand;
 };
 
+// Whether x is a normal finite value (biased exponent 1 .. 32766).
+VALUTRIX_SOFT_HOT bool IsNormal(SoftExtended x) { return static_cast<unsigned>(x.BiasedExponent() - 1) < 0x7FFE; }
+
 // x must be finite and nonzero.
-constexpr Unpacked Unpack(SoftExtended x) {
+VALUTRIX_SOFT_HOT Unpacked Unpack(SoftExtended x) {
     const int biased = x.BiasedExponent();
     if (biased != 0 && (x.Significand() & kIntegerBit)) return {x.Negative(), biased - kBias, x.Significand()};
     // A subnormal (or an unnormal): normalise.
@@ -144,25 +152,10 @@ constexpr int CountLeadingZeros(U128 m) {
     return high ? std::countl_zero(high) : 64 + std::countl_zero(static_cast<std::uint64_t>(m));
 }
 
-// The value m * 2^(exponent - 127), with bit 127 of m set, rounded to the
-// format: to nearest, ties to even, at the significand's last place or, below
-// the normal range, at the smallest subnormal step; beyond the range an
-// infinity.
-constexpr SoftExtended RoundAndPack(bool negative, int exponent, U128 m) {
-    if (exponent >= kMinExponent) {
-        std::uint64_t significand = static_cast<std::uint64_t>(m >> 64);
-        const auto rest = static_cast<std::uint64_t>(m);
-        if (rest > kIntegerBit || (rest == kIntegerBit && (significand & 1))) {
-            if (++significand == 0) {  // carried out of the significand
-                significand = kIntegerBit;
-                ++exponent;
-            }
-        }
-        if (exponent > kMaxExponent) return Infinity(negative);
-        return Pack(negative, exponent + kBias, significand);
-    }
-    // Tiny: the significand in units of the smallest subnormal is m shifted
-    // right by 64 + (kMinExponent - exponent) bits.
+// RoundAndPack below the normal range: the significand in units of the
+// smallest subnormal is m shifted right by 64 + (kMinExponent - exponent)
+// bits, rounded there.
+VALUTRIX_SOFT_COLD SoftExtended RoundAndPackTiny(bool negative, int exponent, U128 m) {
     const int shift = 64 + (kMinExponent - exponent);
     std::uint64_t significand;
     bool up;
@@ -182,25 +175,41 @@ constexpr SoftExtended RoundAndPack(bool negative, int exponent, U128 m) {
     return Pack(negative, (significand & kIntegerBit) ? 1 : 0, significand);
 }
 
-// The NaN that an operation with a NaN operand delivers: the NaN operand, or
-// of two the one with the larger significand, made quiet.
+// The value m * 2^(exponent - 127), with bit 127 of m set, rounded to the
+// format: to nearest, ties to even, at the significand's last place or, below
+// the normal range, at the smallest subnormal step; beyond the range an
+// infinity.
+VALUTRIX_SOFT_HOT SoftExtended RoundAndPack(bool negative, int exponent, U128 m) {
+    if (exponent < kMinExponent) return RoundAndPackTiny(negative, exponent, m);
+    std::uint64_t significand = static_cast<std::uint64_t>(m >> 64);
+    const auto rest = static_cast<std::uint64_t>(m);
+    if (rest > kIntegerBit || (rest == kIntegerBit && (significand & 1))) {
+        if (++significand == 0) {  // carried out of the significand
+            significand = kIntegerBit;
+            ++exponent;
+        }
+    }
+    if (exponent > kMaxExponent) return Infinity(negative);
+    return Pack(negative, exponent + kBias, significand);
+}
+
+// The NaN that an operation with a NaN operand delivers, made quiet: the NaN
+// operand; of two, a quiet one before a signalling one, else the one with the
+// larger significand.
 constexpr SoftExtended PropagateNaN(SoftExtended a, SoftExtended b) {
     SoftExtended pick = a;
     if (!a.IsNaN()) {
         pick = b;
     } else if (b.IsNaN()) {
-        const std::uint64_t sa = a.Significand() | kQuietBit, sb = b.Significand() | kQuietBit;
-        if (sb > sa || (sb == sa && a.Negative() && !b.Negative())) pick = b;
+        const bool quietA = a.Significand() & kQuietBit, quietB = b.Significand() & kQuietBit;
+        if (quietA != quietB) pick = quietB ? b : a;
+        else if (b.Significand() > a.Significand() || (b.Significand() == a.Significand() && a.Negative() && !b.Negative()))
+            pick = b;
     }
     return SoftExtended::FromBits(pick.Bits().signExponent, pick.Significand() | kQuietBit);
 }
 
-constexpr SoftExtended Multiply(SoftExtended a, SoftExtended b) {
-    if (a.IsNaN() || b.IsNaN()) return PropagateNaN(a, b);
-    const bool negative = a.Negative() != b.Negative();
-    if (a.IsInfinity() || b.IsInfinity()) return a.IsZero() || b.IsZero() ? DefaultNaN() : Infinity(negative);
-    if (a.IsZero() || b.IsZero()) return Zero(negative);
-    const Unpacked x = Unpack(a), y = Unpack(b);
+VALUTRIX_SOFT_HOT SoftExtended MultiplyFinite(bool negative, const Unpacked& x, const Unpacked& y) {
     // The product of two significands in [2^63, 2^64) lies in [2^126, 2^128).
     U128 p = U128{x.significand} * y.significand;
     int exponent = x.exponent + y.exponent + 1;
@@ -211,14 +220,20 @@ constexpr SoftExtended Multiply(SoftExtended a, SoftExtended b) {
     return RoundAndPack(negative, exponent, p);
 }
 
-constexpr SoftExtended Divide(SoftExtended a, SoftExtended b) {
+VALUTRIX_SOFT_COLD SoftExtended MultiplyOther(SoftExtended a, SoftExtended b) {
     if (a.IsNaN() || b.IsNaN()) return PropagateNaN(a, b);
     const bool negative = a.Negative() != b.Negative();
-    if (a.IsInfinity()) return b.IsInfinity() ? DefaultNaN() : Infinity(negative);
-    if (b.IsInfinity()) return Zero(negative);
-    if (b.IsZero()) return a.IsZero() ? DefaultNaN() : Infinity(negative);  // division by zero masked
-    if (a.IsZero()) return Zero(negative);
-    const Unpacked x = Unpack(a), y = Unpack(b);
+    if (a.IsInfinity() || b.IsInfinity()) return a.IsZero() || b.IsZero() ? DefaultNaN() : Infinity(negative);
+    if (a.IsZero() || b.IsZero()) return Zero(negative);
+    return MultiplyFinite(negative, Unpack(a), Unpack(b));
+}
+
+VALUTRIX_SOFT_HOT SoftExtended Multiply(SoftExtended a, SoftExtended b) {
+    if (!IsNormal(a) || !IsNormal(b)) return MultiplyOther(a, b);
+    return MultiplyFinite(a.Negative() != b.Negative(), Unpack(a), Unpack(b));
+}
+
+VALUTRIX_SOFT_HOT SoftExtended DivideFinite(bool negative, const Unpacked& x, const Unpacked& y) {
     // A 64-bit quotient with its top bit set: the dividend's significand is
     // shifted by 63 when it is the larger, else by 64.
     U128 numerator;
@@ -242,13 +257,22 @@ constexpr SoftExtended Divide(SoftExtended a, SoftExtended b) {
     return RoundAndPack(negative, exponent, U128{q} << 64 | below);
 }
 
-constexpr SoftExtended Add(SoftExtended a, SoftExtended b) {
+VALUTRIX_SOFT_COLD SoftExtended DivideOther(SoftExtended a, SoftExtended b) {
     if (a.IsNaN() || b.IsNaN()) return PropagateNaN(a, b);
-    if (a.IsInfinity()) return b.IsInfinity() && a.Negative() != b.Negative() ? DefaultNaN() : a;
-    if (b.IsInfinity()) return b;
-    if (a.IsZero()) return b.IsZero() ? Zero(a.Negative() && b.Negative()) : b;
-    if (b.IsZero()) return a;
-    Unpacked x = Unpack(a), y = Unpack(b);
+    const bool negative = a.Negative() != b.Negative();
+    if (a.IsInfinity()) return b.IsInfinity() ? DefaultNaN() : Infinity(negative);
+    if (b.IsInfinity()) return Zero(negative);
+    if (b.IsZero()) return a.IsZero() ? DefaultNaN() : Infinity(negative);  // division by zero masked
+    if (a.IsZero()) return Zero(negative);
+    return DivideFinite(negative, Unpack(a), Unpack(b));
+}
+
+VALUTRIX_SOFT_HOT SoftExtended Divide(SoftExtended a, SoftExtended b) {
+    if (!IsNormal(a) || !IsNormal(b)) return DivideOther(a, b);
+    return DivideFinite(a.Negative() != b.Negative(), Unpack(a), Unpack(b));
+}
+
+VALUTRIX_SOFT_HOT SoftExtended AddFinite(Unpacked x, Unpacked y) {
     if (x.exponent < y.exponent || (x.exponent == y.exponent && x.significand < y.significand)) {
         const Unpacked t = x;
         x = y;
@@ -270,6 +294,20 @@ constexpr SoftExtended Add(SoftExtended a, SoftExtended b) {
     if (sum == 0) return Zero(false);  // x - x is +0 when rounding to nearest
     const int shift = CountLeadingZeros(sum);
     return RoundAndPack(x.negative, x.exponent + 1 - shift, sum << shift);
+}
+
+VALUTRIX_SOFT_COLD SoftExtended AddOther(SoftExtended a, SoftExtended b) {
+    if (a.IsNaN() || b.IsNaN()) return PropagateNaN(a, b);
+    if (a.IsInfinity()) return b.IsInfinity() && a.Negative() != b.Negative() ? DefaultNaN() : a;
+    if (b.IsInfinity()) return b;
+    if (a.IsZero()) return b.IsZero() ? Zero(a.Negative() && b.Negative()) : b;
+    if (b.IsZero()) return a;
+    return AddFinite(Unpack(a), Unpack(b));
+}
+
+VALUTRIX_SOFT_HOT SoftExtended Add(SoftExtended a, SoftExtended b) {
+    if (!IsNormal(a) || !IsNormal(b)) return AddOther(a, b);
+    return AddFinite(Unpack(a), Unpack(b));
 }
 
 constexpr SoftExtended Subtract(SoftExtended a, SoftExtended b) {
@@ -340,7 +378,7 @@ constexpr SoftExtended RoundToIntegral(SoftExtended x) {
     return u.negative ? -magnitude : magnitude;
 }
 
-constexpr SoftExtended FromDouble(double d) {
+VALUTRIX_SOFT_COLD SoftExtended FromDoubleOther(double d) {
     const auto bits = std::bit_cast<std::uint64_t>(d);
     const bool negative = bits >> 63;
     const int biased = static_cast<int>((bits >> 52) & 0x7FF);
@@ -358,9 +396,14 @@ constexpr SoftExtended FromDouble(double d) {
     return Pack(negative, biased - 1023 + kBias, kIntegerBit | fraction << 11);
 }
 
-// x rounded to double, ties to even, into the subnormals below the normal
-// range; an infinity from 2^1024 - 2^970 in magnitude on.
-constexpr double ToDouble(SoftExtended x) {
+VALUTRIX_SOFT_HOT SoftExtended FromDouble(double d) {
+    const auto bits = std::bit_cast<std::uint64_t>(d);
+    const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+    if (biased == 0 || biased == 0x7FF) return FromDoubleOther(d);
+    return Pack(bits >> 63, biased - 1023 + kBias, kIntegerBit | bits << 11);
+}
+
+VALUTRIX_SOFT_COLD double ToDoubleOther(SoftExtended x) {
     const std::uint64_t sign = x.Negative() ? std::uint64_t{1} << 63 : 0;
     if (x.BiasedExponent() == 0x7FFF) {
         if (x.IsInfinity()) return std::bit_cast<double>(sign | std::uint64_t{0x7FF} << 52);
@@ -397,15 +440,35 @@ constexpr double ToDouble(SoftExtended x) {
     return std::bit_cast<double>(sign | encoded);
 }
 
+// x rounded to double, ties to even, into the subnormals below the normal
+// range; an infinity from 2^1024 - 2^970 in magnitude on.
+VALUTRIX_SOFT_HOT double ToDouble(SoftExtended x) {
+    const int exponent = x.BiasedExponent() - kBias;
+    if (exponent < -1022 || exponent > 1023 || !(x.Significand() & kIntegerBit)) return ToDoubleOther(x);
+    // 53 bits kept; the integer bit and a carry from rounding add into the
+    // exponent field.
+    const std::uint64_t s = x.Significand();
+    std::uint64_t kept = s >> 11;
+    const std::uint64_t rest = s & 0x7FF;
+    kept += rest > 0x400 || (rest == 0x400 && (kept & 1));
+    const std::uint64_t encoded = (static_cast<std::uint64_t>(exponent + 1022) << 52) + kept;
+    const std::uint64_t sign = x.Negative() ? std::uint64_t{1} << 63 : 0;
+    if ((encoded >> 52) >= 0x7FF) return std::bit_cast<double>(sign | std::uint64_t{0x7FF} << 52);
+    return std::bit_cast<double>(sign | encoded);
+}
+
+#undef VALUTRIX_SOFT_HOT
+#undef VALUTRIX_SOFT_COLD
+
 }  // namespace soft
 
-constexpr SoftExtended::SoftExtended(double d) : SoftExtended(soft::FromDouble(d)) {}
-constexpr SoftExtended::operator double() const { return soft::ToDouble(*this); }
+[[gnu::always_inline]] constexpr SoftExtended::SoftExtended(double d) : SoftExtended(soft::FromDouble(d)) {}
+[[gnu::always_inline]] constexpr SoftExtended::operator double() const { return soft::ToDouble(*this); }
 
-constexpr SoftExtended operator*(SoftExtended a, SoftExtended b) { return soft::Multiply(a, b); }
-constexpr SoftExtended operator/(SoftExtended a, SoftExtended b) { return soft::Divide(a, b); }
-constexpr SoftExtended operator+(SoftExtended a, SoftExtended b) { return soft::Add(a, b); }
-constexpr SoftExtended operator-(SoftExtended a, SoftExtended b) { return soft::Subtract(a, b); }
+[[gnu::always_inline]] constexpr SoftExtended operator*(SoftExtended a, SoftExtended b) { return soft::Multiply(a, b); }
+[[gnu::always_inline]] constexpr SoftExtended operator/(SoftExtended a, SoftExtended b) { return soft::Divide(a, b); }
+[[gnu::always_inline]] constexpr SoftExtended operator+(SoftExtended a, SoftExtended b) { return soft::Add(a, b); }
+[[gnu::always_inline]] constexpr SoftExtended operator-(SoftExtended a, SoftExtended b) { return soft::Subtract(a, b); }
 constexpr bool operator==(SoftExtended a, SoftExtended b) { return soft::Compare(a, b) == 0; }
 constexpr bool operator<(SoftExtended a, SoftExtended b) { return soft::Compare(a, b) == -1; }
 constexpr bool operator>(SoftExtended a, SoftExtended b) { return soft::Compare(a, b) == 1; }
@@ -432,16 +495,25 @@ constexpr SoftExtended RoundToIntegral(SoftExtended x) { return soft::RoundToInt
 // 2^1024 - 2^970: the largest double plus half a unit in its last place.
 inline constexpr SoftExtended kSoftDoubleOverflowThreshold = SoftExtended::FromBits(0x43FE, 0xFFFFFFFFFFFFFC00);
 
-constexpr bool NarrowingOverflows(SoftExtended x) { return !x.IsNaN() && Abs(x) >= kSoftDoubleOverflowThreshold; }
+constexpr bool NarrowingOverflows(SoftExtended x) {
+    const ExtendedBits t = kSoftDoubleOverflowThreshold.Bits();
+    if (x.BiasedExponent() != t.signExponent) return x.BiasedExponent() > t.signExponent && !x.IsNaN();
+    return x.Significand() >= t.significand;
+}
 
-inline double NarrowToDouble(SoftExtended x) {
-    if (NarrowingOverflows(x)) throw EOverflow();
+// The two faults of the converter, raised out of line so that the checks
+// stay small enough to inline.
+[[noreturn, gnu::noinline, gnu::cold]] inline void RaiseOverflow() { throw EOverflow(); }
+[[noreturn, gnu::noinline, gnu::cold]] inline void RaiseInvalidOp() { throw EInvalidOp(); }
+
+[[gnu::always_inline]] inline double NarrowToDouble(SoftExtended x) {
+    if (NarrowingOverflows(x)) RaiseOverflow();
     return soft::ToDouble(x);
 }
 
-inline std::int64_t RoundToInt64(SoftExtended x) {
+[[gnu::always_inline]] inline std::int64_t RoundToInt64(SoftExtended x) {
     std::int64_t n = 0;
-    if (!soft::RoundToInt64(x, n)) throw EInvalidOp();
+    if (!soft::RoundToInt64(x, n)) RaiseInvalidOp();
     return n;
 }
 

@@ -61,7 +61,10 @@ inline bool NarrowingOverflows(long double x) {
 }
 
 // x rounded to double, ties to even; EOverflow from 2^1024 - 2^970 on.
-double NarrowToDouble(long double x);
+inline double NarrowToDouble(long double x) {
+    if (NarrowingOverflows(x)) RaiseOverflow();
+    return static_cast<double>(x);
+}
 
 // The one FISTP of the program: stores x rounded by the control word (to
 // nearest, ties to even) as a signed 64-bit integer. Out of range it stores
@@ -78,7 +81,13 @@ inline std::int64_t IntegralToInt64(long double integral) { return StoreInt64(in
 
 // x rounded to an integer, ties to even; EInvalidOp for an infinity, a NaN or
 // a rounded value outside -2^63 .. 2^63 - 1.
-std::int64_t RoundToInt64(long double x);
+inline std::int64_t RoundToInt64(long double x) {
+    // Rounded to nearest, x lies in -2^63 .. 2^63 - 1 exactly when
+    // -2^63 <= x < 2^63 - 1/2: below -2^63 every extended value is an integer
+    // already, and 2^63 - 1/2 ties to the even 2^63. A NaN fails both.
+    if (!(x >= -0x1p63L && x < 0x1p63L - 0.5L)) RaiseInvalidOp();
+    return StoreInt64(x);
+}
 
 // The x87 control word in force now.
 std::uint16_t X87ControlWord();
