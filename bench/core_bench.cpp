@@ -30,7 +30,7 @@
 #include "core/extended.h"
 #include "core/locale_number.h"
 #include "core/rate.h"
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__)
 #include "core/x87_extended.h"
 #endif
 
@@ -423,7 +423,7 @@ BENCHMARK(BM_EuroTextToLireTextLong)->Apply(LongLengths);
 
 // ---- single extended operations, x87 unit and software model -------------------
 
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__)
 
 // Operands as the conversions meet them: amounts times the rate, quotients
 // by 0.01, narrowing to double.

@@ -1,5 +1,6 @@
 #include "core/amount_text.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -151,31 +152,8 @@ char* WriteDigits(char* out, const char* digits, int count) {
     return out + count;
 }
 
-// "00" to "99".
-constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
 // The decimal digits of n, most significant first; returns the end.
-char* WriteInteger(char* out, std::uint64_t n) {
-    char buf[20];
-    char* q = buf + sizeof buf;
-    while (n >= 100) {
-        q -= 2;
-        std::memcpy(q, kDigitPairs + 2 * (n % 100), 2);
-        n /= 100;
-    }
-    if (n >= 10) {
-        q -= 2;
-        std::memcpy(q, kDigitPairs + 2 * n, 2);
-    } else {
-        *--q = static_cast<char>('0' + n);
-    }
-    const std::size_t count = static_cast<std::size_t>(buf + sizeof buf - q);
-    std::memcpy(out, q, count);
-    return out + count;
-}
+inline char* WriteInteger(char* out, std::uint64_t n) { return std::to_chars(out, out + 20, n).ptr; }
 
 // The text of the two kinds of value the converter writes, whole lire and
 // whole cents, straight from the integer; 0 for any other value, which takes

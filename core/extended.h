@@ -12,7 +12,7 @@
 //   with 64-bit precision and round-to-nearest (InitFloatingPoint). Only where
 //   long double is that format: x86-64 and i386.
 // - soft: `Extended` is SoftExtended (core/soft_extended.h), computed in
-//   integers, on any processor.
+//   integers, on any 64-bit processor (and WebAssembly).
 // Code outside core/extended.* and the two back-end headers uses only what
 // this header names, so it reads and computes the same with either.
 //
@@ -33,7 +33,7 @@
 #include <bit>
 #include <cstdint>
 
-#include "core/soft_extended.h"
+#include "core/extended_bits.h"
 
 #ifndef VALUTRIX_EXTENDED_SOFT
 #if defined(__x86_64__) || defined(__i386__)
@@ -43,6 +43,11 @@
 #endif
 #endif
 
+// The model needs 128-bit integers (GCC and Clang have them on 64-bit
+// targets and on WebAssembly, not on i386, where the x87 unit serves).
+#if VALUTRIX_EXTENDED_SOFT || defined(__SIZEOF_INT128__)
+#include "core/soft_extended.h"
+#endif
 #if !VALUTRIX_EXTENDED_SOFT
 #include "core/x87_extended.h"
 #endif

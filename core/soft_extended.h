@@ -22,17 +22,9 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "core/exceptions.h"
+#include "core/extended_bits.h"
 
 namespace valutrix {
-
-// The bit fields of an extended value, as they lie in its 10 bytes of memory
-// (little-endian: 8 significand bytes, then sign and biased exponent).
-struct ExtendedBits {
-    std::uint64_t significand;
-    std::uint16_t signExponent;
-    bool operator==(const ExtendedBits&) const = default;
-};
 
 class SoftExtended;
 constexpr SoftExtended operator*(SoftExtended a, SoftExtended b);
@@ -500,11 +492,6 @@ constexpr bool NarrowingOverflows(SoftExtended x) {
     if (x.BiasedExponent() != t.signExponent) return x.BiasedExponent() > t.signExponent && !x.IsNaN();
     return x.Significand() >= t.significand;
 }
-
-// The two faults of the converter, raised out of line so that the checks
-// stay small enough to inline.
-[[noreturn, gnu::noinline, gnu::cold]] inline void RaiseOverflow() { throw EOverflow(); }
-[[noreturn, gnu::noinline, gnu::cold]] inline void RaiseInvalidOp() { throw EInvalidOp(); }
 
 [[gnu::always_inline]] inline double NarrowToDouble(SoftExtended x) {
     if (NarrowingOverflows(x)) RaiseOverflow();

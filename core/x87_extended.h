@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/soft_extended.h"
+#include "core/extended_bits.h"
 
 static_assert(LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384 && LDBL_MIN_EXP == -16381,
               "long double is not the x87 80-bit extended format here");

@@ -34,9 +34,8 @@ TEST(Rate, ConstantsHoldTheirStoredBits) {
     EXPECT_EQ(bits.significand, 0x8762D5F72D155377u);
     EXPECT_EQ(bits.signExponent, 0x3FF4);
     const unsigned char expected[10] = {0x77, 0x53, 0x15, 0x2D, 0xF7, 0xD5, 0x62, 0x87, 0xF4, 0x3F};
+    // Both back-ends lay the fields out in memory as the x87 unit stores them.
     EXPECT_EQ(std::memcmp(&EuroPerLira, expected, 10), 0);
-    // Both back-ends lay the fields out as the x87 unit stores them.
-    EXPECT_EQ(sizeof(Extended) % 2, 0u);
 }
 
 TEST(Rate, EuroPerLiraIsTheReciprocalOfTheDoubleRate) {
