@@ -1,6 +1,8 @@
 #include "extended_differential.h"
 
+#include <algorithm>
 #include <bit>
+#include <cfenv>
 #include <cstdio>
 
 #include "core/exceptions.h"
@@ -84,7 +86,7 @@ const char* Name(Op op) {
 
 void PrepareX87() {
     LoadX87ControlWord(0x037F);
-    asm volatile("fnclex" : : : "memory");
+    std::feclearexcept(FE_ALL_EXCEPT);
 }
 
 ExtendedBits Canonical(ExtendedBits bits) {
