@@ -1,6 +1,6 @@
 # The commands of the README. Each installs what it needs and the machine
 # lacks first (scripts/install-deps.sh, one case per command).
-.PHONY: run test test-asan bench deps build clean
+.PHONY: run test test-asan bench deps build clean test-soft test-arm64
 
 JOBS ?= $(shell nproc)
 
@@ -47,3 +47,22 @@ deb:
 
 test-deb: deb
 	tests/package/test-deb.sh build/deb
+
+# The whole suite again with the software model of the extended format, then
+# its converter against the dev build's (x87) one, byte for byte, on a million
+# generated amount texts per direction and decimal mark (shown in full: the
+# counts and timings are the result).
+test-soft: build
+	cmake --preset soft >/dev/null
+	cmake --build --preset soft -j $(JOBS)
+	ctest --preset soft -j $(JOBS) -LE e2e
+	ctest --preset soft -L e2e --verbose
+
+# The core, the batch converter and their tests cross-built for ARM64 and run
+# under qemu-user, then the same comparison against the dev build's converter.
+test-arm64: build
+	@scripts/install-deps.sh cross
+	cmake --preset arm64 >/dev/null
+	cmake --build --preset arm64 -j $(JOBS)
+	ctest --preset arm64 -j $(JOBS) -LE e2e
+	ctest --preset arm64 -L e2e --verbose

@@ -5,7 +5,12 @@
 //   (b) <charconv>: std::from_chars and std::to_chars for double, 15 digits
 //       in general format.
 // Every case of a group runs over the same corpus of texts, so the ratios that
-// bench/run-bench.sh prints compare like with like. The corpora come from a
+// bench/run-bench.sh prints compare like with like.
+//
+// The binary runs on one back-end of the extended format (valutrix-bench on
+// the build's, valutrix-bench-soft on the software model; the context line
+// "extended_backend" names it). Where the x87 unit exists, the single
+// extended operations of both back-ends are also measured side by side. The corpora come from a
 // fixed-seed generator and are the same on every run and every machine.
 #include <benchmark/benchmark.h>
 
@@ -25,6 +30,9 @@
 #include "core/extended.h"
 #include "core/locale_number.h"
 #include "core/rate.h"
+#if defined(__x86_64__)
+#include "core/x87_extended.h"
+#endif
 
 namespace {
 
@@ -134,7 +142,7 @@ const std::vector<double>& TypicalResults() {
             const std::string& t = EuroCorpus()[i];
             std::from_chars(t.data(), t.data() + t.size(), euro);
             r.push_back(valutrix::EuroProductToLire(
-                valutrix::NarrowToDouble(static_cast<Extended>(euro) * valutrix::LirePerEuro)));
+                valutrix::NarrowToDouble(static_cast<Extended>(euro) * static_cast<Extended>(valutrix::LirePerEuro))));
         }
         return r;
     }();
@@ -413,6 +421,66 @@ void BM_EuroTextToLireTextLong(benchmark::State& state) {
 }
 BENCHMARK(BM_EuroTextToLireTextLong)->Apply(LongLengths);
 
+// ---- single extended operations, x87 unit and software model -------------------
+
+#if defined(__x86_64__)
+
+// Operands as the conversions meet them: amounts times the rate, quotients
+// by 0.01, narrowing to double.
+template <class T>
+const std::vector<T>& ExtendedOperands() {
+    static const auto operands = [] {
+        std::vector<T> v;
+        Draw draw(kSeed + 3);
+        for (std::size_t i = 0; i < 1024; ++i) v.push_back(T(static_cast<double>(draw.Between(1, 1000000000)) / 7));
+        return v;
+    }();
+    return operands;
+}
+
+template <class T>
+void BM_ExtendedProduct(benchmark::State& state) {
+    const auto& v = ExtendedOperands<T>();
+    const T rate = T(1) / T(valutrix::LirePerEuro);
+    for (auto _ : state)
+        for (const T& x : v) {
+            T p = x * rate;
+            benchmark::DoNotOptimize(p);
+        }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * v.size()));
+}
+BENCHMARK(BM_ExtendedProduct<long double>)->Name("BM_ExtendedProduct/x87");
+BENCHMARK(BM_ExtendedProduct<valutrix::SoftExtended>)->Name("BM_ExtendedProduct/soft");
+
+template <class T>
+void BM_ExtendedQuotient(benchmark::State& state) {
+    const auto& v = ExtendedOperands<T>();
+    const T factor = T(0.01);
+    for (auto _ : state)
+        for (const T& x : v) {
+            T q = x / factor;
+            benchmark::DoNotOptimize(q);
+        }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * v.size()));
+}
+BENCHMARK(BM_ExtendedQuotient<long double>)->Name("BM_ExtendedQuotient/x87");
+BENCHMARK(BM_ExtendedQuotient<valutrix::SoftExtended>)->Name("BM_ExtendedQuotient/soft");
+
+template <class T>
+void BM_ExtendedRoundAndNarrow(benchmark::State& state) {
+    const auto& v = ExtendedOperands<T>();
+    for (auto _ : state)
+        for (const T& x : v) {
+            double d = valutrix::NarrowToDouble(T(valutrix::RoundToInt64(x)));
+            benchmark::DoNotOptimize(d);
+        }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * v.size()));
+}
+BENCHMARK(BM_ExtendedRoundAndNarrow<long double>)->Name("BM_ExtendedRoundAndNarrow/x87");
+BENCHMARK(BM_ExtendedRoundAndNarrow<valutrix::SoftExtended>)->Name("BM_ExtendedRoundAndNarrow/soft");
+
+#endif
+
 // How often the C library pipeline gives the core's text on the corpus: it is
 // the quick alternative, not an exact one.
 std::string Agreement(const std::vector<std::string>& corpus, std::string (*core)(const std::string&),
@@ -430,6 +498,7 @@ int main(int argc, char** argv) {
     setenv("LC_ALL", "C", 1);
     valutrix::InitFloatingPoint();
 
+    benchmark::AddCustomContext("extended_backend", valutrix::kExtendedBackEnd);
     benchmark::AddCustomContext(
         "lire_to_euro_clib_agrees",
         Agreement(LireCorpus(), [](const std::string& t) { return valutrix::LireTextToEuroText(t, '.'); },

@@ -1,5 +1,6 @@
 #include "core/amount_text.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -13,8 +14,6 @@ namespace {
 
 #include "core/pow10_table.inc"
 
-char g_decimalMark = '.';
-
 inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Largest accumulator for which acc * 10 + 9 still fits in 64 bits; up to it
@@ -26,7 +25,7 @@ constexpr std::uint64_t kExactAccumulatorLimit = 1844674407370955160u;
 
 Extended ScaleByPowerOfTen(Extended m, int n) {
     if (n == 0) return m;
-    if (n <= -5120) return 0;
+    if (n <= -5120) return Extended(0);
     const unsigned k = static_cast<unsigned>(n < 0 ? -n : n);
     const unsigned small = k % 32, medium = (k / 32) % 16, large = k / 512;
     if (n > 0) {
@@ -99,13 +98,13 @@ bool TryAmountFromText(std::string_view text, char mark, Extended& value) {
     // Below 2^64 the mantissa is finite; beyond, the digit loop may have
     // overflowed.
     if (exact) m = static_cast<Extended>(acc);
-    else if (std::isinf(m)) return false;
+    else if (IsInfinite(m)) return false;
     // fractionDigits can reach the length of the text; anything at or below
     // -5120 scales to zero alike, so clamping there keeps n an int.
     const long long n = exponent - fractionDigits;
     const Extended result = ScaleByPowerOfTen(m, n < -5120 ? -5120 : static_cast<int>(n));
     // Only scaling up can overflow: dividing a finite mantissa cannot.
-    if (n > 0 && std::isinf(result)) return false;
+    if (n > 0 && IsInfinite(result)) return false;
     value = negative ? -result : result;
     return true;
 }
@@ -145,7 +144,7 @@ inline int FloorDiv65536(int a) { return a >= 0 ? a / 65536 : -((-a + 65535) / 6
 
 // |v| * 10^(18 - e) rounded to an integer, to nearest with ties to even.
 inline Extended ScaledDigits(Extended magnitude, int e) {
-    return std::rint(ScaleByPowerOfTen(magnitude, 18 - e));
+    return RoundToIntegral(ScaleByPowerOfTen(magnitude, 18 - e));
 }
 
 char* WriteDigits(char* out, const char* digits, int count) {
@@ -153,31 +152,8 @@ char* WriteDigits(char* out, const char* digits, int count) {
     return out + count;
 }
 
-// "00" to "99".
-constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
 // The decimal digits of n, most significant first; returns the end.
-char* WriteInteger(char* out, std::uint64_t n) {
-    char buf[20];
-    char* q = buf + sizeof buf;
-    while (n >= 100) {
-        q -= 2;
-        std::memcpy(q, kDigitPairs + 2 * (n % 100), 2);
-        n /= 100;
-    }
-    if (n >= 10) {
-        q -= 2;
-        std::memcpy(q, kDigitPairs + 2 * n, 2);
-    } else {
-        *--q = static_cast<char>('0' + n);
-    }
-    const std::size_t count = static_cast<std::size_t>(buf + sizeof buf - q);
-    std::memcpy(out, q, count);
-    return out + count;
-}
+inline char* WriteInteger(char* out, std::uint64_t n) { return std::to_chars(out, out + 20, n).ptr; }
 
 // The text of the two kinds of value the converter writes, whole lire and
 // whole cents, straight from the integer; 0 for any other value, which takes
@@ -190,7 +166,7 @@ char* WriteInteger(char* out, std::uint64_t n) {
 //   112 units of N = n * 10^(18 - digits of n), which ends in at least three
 //   zeros, and rounding the 18 digits to 15 by the 16th gives N / 1000
 //   either way, that is the digits of n.
-std::size_t WriteWholeOrCents(double value, char mark, char* out) {
+[[gnu::always_inline]] inline std::size_t WriteWholeOrCents(double value, char mark, char* out) {
     const double magnitude = std::fabs(value);
     if (!(magnitude < 1e13)) {
         if (!(magnitude < 1e15)) return 0;
@@ -230,7 +206,7 @@ std::size_t AmountToCharsGeneral(double value, char mark, char (&out)[kAmountTex
         *p++ = '0';
         return 1;
     }
-    const Extended magnitude = std::fabs(static_cast<Extended>(value));
+    const Extended magnitude = Abs(static_cast<Extended>(value));
 
     // First estimate of the decimal exponent E, with value = 0.d1d2... * 10^E:
     // 19728 / 65536 is log10(2) cut to 16 binary places.
@@ -238,7 +214,7 @@ std::size_t AmountToCharsGeneral(double value, char mark, char (&out)[kAmountTex
     Extended s = ScaledDigits(magnitude, e);
     if (s >= static_cast<Extended>(kPow10_18)) {
         // The estimate was one too low.
-        s = std::rint(s / 10);
+        s = RoundToIntegral(s / 10);
         ++e;
     } else if (s < static_cast<Extended>(kPow10_17)) {
         // One too high: the cut constant overshoots for some tiny subnormals,
@@ -297,15 +273,6 @@ std::size_t AmountToCharsGeneral(double value, char mark, char (&out)[kAmountTex
 std::string AmountToText(double value, char mark) {
     char buf[kAmountTextCapacity];
     return std::string(buf, AmountToChars(value, mark, buf));
-}
-
-char decimalMark() { return g_decimalMark; }
-
-void SetDecimalMark(char mark) { g_decimalMark = mark; }
-
-char RefreshDecimalMark() {
-    g_decimalMark = DecimalMarkOf(NumberConventionsOf(UserNumericLocaleName()));
-    return g_decimalMark;
 }
 
 }  // namespace valutrix

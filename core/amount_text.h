@@ -21,6 +21,8 @@
 #include <string_view>
 
 #include "core/extended.h"
+// The process-wide decimal mark that the callers pass as `mark`.
+#include "core/locale_state.h"
 
 namespace valutrix {
 
@@ -53,17 +55,5 @@ std::size_t AmountToChars(double value, char mark, char (&out)[kAmountTextCapaci
 std::size_t AmountToCharsGeneral(double value, char mark, char (&out)[kAmountTextCapacity]);
 
 std::string AmountToText(double value, char mark);
-
-// The process-wide decimal separator of the user's locale.
-char decimalMark();
-
-// Sets it (start-up, settings change, tests).
-void SetDecimalMark(char mark);
-
-// Re-reads it from the environment: the numeric locale that LC_ALL, then
-// LC_NUMERIC, then LANG selects; its decimal point if that is exactly one
-// byte, else '.'. A locale the machine does not have, or the C locale, gives
-// '.'. Returns the new value.
-char RefreshDecimalMark();
 
 }  // namespace valutrix

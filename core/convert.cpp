@@ -3,36 +3,31 @@
 #include "core/amount_text.h"
 #include "core/extended.h"
 #include "core/locale_number.h"
+#include "core/locale_state.h"
 #include "core/rate.h"
 #include "core/variant.h"
 
 namespace valutrix {
 
 std::string LireTextToEuroText(std::string_view lireText, char mark) {
-    // Any failure re-initialises the floating-point unit on its way out, so
+    // Any failure re-initialises the floating-point state on its way out, so
     // the next conversion starts from the same state as the first.
-    try {
+    return ResettingFloatingPointOnFailure([&] {
         const Extended lire = AmountFromText(lireText, mark);
         return AmountToText(LireToEuro(lire), mark);
-    } catch (...) {
-        InitFloatingPoint();
-        throw;
-    }
+    });
 }
 
 std::string EuroTextToLireText(std::string_view euroText, char mark,
                                const NumberConventions& conventions) {
-    try {
+    return ResettingFloatingPointOnFailure([&] {
         const TextNumberRules rules{conventions, mark};
         const Variant rate(LirePerEuro);
         Variant product;
         product = Multiply(Variant(std::string(euroText)), rate, rules);
         const double lire = EuroProductToLire(product.ToDouble(rules));
         return AmountToText(lire, mark);
-    } catch (...) {
-        InitFloatingPoint();
-        throw;
-    }
+    });
 }
 
 std::string EuroTextToLireText(std::string_view euroText, char mark) {

@@ -1,11 +1,10 @@
 #include "core/extended.h"
 
 #include <cfenv>
-#include <cmath>
-
-#include "core/exceptions.h"
 
 namespace valutrix {
+
+#if !VALUTRIX_EXTENDED_SOFT
 
 namespace {
 
@@ -14,8 +13,6 @@ namespace {
 // by explicit checks instead of traps.
 constexpr std::uint16_t kControlWord = 0x037F;
 constexpr std::uint16_t kPrecisionAndRounding = 0x0F00;
-
-inline void LoadControlWord(std::uint16_t cw) { asm volatile("fldcw %0" : : "m"(cw) : "memory"); }
 
 inline std::uint16_t StatusWord() {
     std::uint16_t sw;
@@ -31,31 +28,9 @@ inline void ClearX87FaultFlags() {
 
 }  // namespace
 
-std::uint16_t X87ControlWord() {
-    std::uint16_t cw;
-    asm volatile("fnstcw %0" : "=m"(cw) : : "memory");
-    return cw;
-}
-
-double NarrowToDouble(Extended x) {
-    if (NarrowingOverflows(x)) throw EOverflow();
-    return static_cast<double>(x);
-}
-
-std::int64_t RoundToInt64(Extended x) {
-    // Rounded to nearest, x lies in -2^63 .. 2^63 - 1 exactly when
-    // -2^63 <= x < 2^63 - 1/2: below -2^63 every extended value is an integer
-    // already, and 2^63 - 1/2 ties to the even 2^63. A NaN fails both.
-    if (!(x >= -0x1p63L && x < 0x1p63L - 0.5L)) throw EInvalidOp();
-    // FISTP rounds by the control word: to nearest, ties to even.
-    std::int64_t n;
-    asm("fistpll %0" : "=m"(n) : "t"(x) : "st");
-    return n;
-}
-
 void InitFloatingPoint() {
     asm volatile("fninit" : : : "memory");
-    LoadControlWord(kControlWord);
+    LoadX87ControlWord(kControlWord);
     std::feclearexcept(FE_ALL_EXCEPT);
     std::fesetround(FE_TONEAREST);
 }
@@ -64,12 +39,22 @@ ReadingFloatScope::ReadingFloatScope() : saved_(X87ControlWord()) {
     // Keep the caller's word when it already reads with 64 bits to nearest
     // and masks everything: loading a control word is not free.
     if ((saved_ & (kPrecisionAndRounding | 0x3F)) != (kControlWord & (kPrecisionAndRounding | 0x3F)))
-        LoadControlWord(kControlWord);
+        LoadX87ControlWord(kControlWord);
 }
 
 ReadingFloatScope::~ReadingFloatScope() {
     ClearX87FaultFlags();
-    if (X87ControlWord() != saved_) LoadControlWord(saved_);
+    if (X87ControlWord() != saved_) LoadX87ControlWord(saved_);
 }
+
+#else
+
+// The model keeps no state; only the double arithmetic around it has one.
+void InitFloatingPoint() {
+    std::feclearexcept(FE_ALL_EXCEPT);
+    std::fesetround(FE_TONEAREST);
+}
+
+#endif
 
 }  // namespace valutrix

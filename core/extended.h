@@ -1,103 +1,140 @@
 // The 80-bit extended format and every operation on it that the converter uses.
 //
-// On x86-64 `long double` is the x87 double-extended format: 1 sign bit, a
-// 15-bit exponent and a 64-bit significand with an explicit integer bit.
-// Every product, quotient and sum of two `Extended` values is rounded once to
-// a 64-bit significand, to nearest with ties to even, provided the x87 unit
-// runs with 64-bit precision and round-to-nearest (InitFloatingPoint).
+// An extended value has 1 sign bit, a 15-bit exponent and a 64-bit
+// significand with an explicit integer bit. Every product, quotient, sum and
+// difference of two `Extended` values is rounded once to a 64-bit
+// significand, to nearest with ties to even; results below the normal range
+// round at their subnormal precision, results beyond it become infinities.
+//
+// Two back-ends give the same bits for all of it; the build chooses one
+// (CMake option VALUTRIX_EXTENDED):
+// - x87: `Extended` is `long double`, computed by the x87 unit, which must run
+//   with 64-bit precision and round-to-nearest (InitFloatingPoint). Only where
+//   long double is that format: x86-64 and i386.
+// - soft: `Extended` is SoftExtended (core/soft_extended.h), computed in
+//   integers, on any 64-bit processor (and WebAssembly).
+// Code outside core/extended.* and the two back-end headers uses only what
+// this header names, so it reads and computes the same with either.
 //
 // Faults are not trapped. The few places where the converter can fault check
 // their operands explicitly and throw the exception that names the fault, so
-// the result never depends on status flags the compiler might reorder.
+// the result never depends on status flags.
+//
+// Operations: the arithmetic operators and comparisons; conversions from
+// integers and double by static_cast<Extended>; and
+//   MakeExtended(signExponent, significand)  a value from its bit fields
+//   BitsOf(x)                                 the bit fields of a value
+//   Abs(x), SignBit(x), IsInfinite(x), IsNaN(x), IsFinite(x)
+//   RoundToIntegral(x)                        to nearest, ties to even
+//   NarrowToDouble(x), NarrowingOverflows(x)
+//   RoundToInt64(x), IntegralToInt64(x)
 #pragma once
 
-#include <cfloat>
+#include <bit>
 #include <cstdint>
-#include <cstring>
 
-static_assert(LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384 && LDBL_MIN_EXP == -16381,
-              "Valutrix needs long double to be the x87 80-bit extended format "
-              "(64-bit significand); on this target a software model of that "
-              "format has to take its place in core/extended.h");
+#include "core/extended_bits.h"
+
+#ifndef VALUTRIX_EXTENDED_SOFT
+#if defined(__x86_64__) || defined(__i386__)
+#define VALUTRIX_EXTENDED_SOFT 0
+#else
+#define VALUTRIX_EXTENDED_SOFT 1
+#endif
+#endif
+
+// The model needs 128-bit integers (GCC and Clang have them on 64-bit
+// targets and on WebAssembly, not on i386, where the x87 unit serves).
+#if VALUTRIX_EXTENDED_SOFT || defined(__SIZEOF_INT128__)
+#include "core/soft_extended.h"
+#endif
+#if !VALUTRIX_EXTENDED_SOFT
+#include "core/x87_extended.h"
+#endif
 
 namespace valutrix {
 
+#if VALUTRIX_EXTENDED_SOFT
+using Extended = SoftExtended;
+#else
 using Extended = long double;
+#endif
 
-// The bit fields of an extended value, as they lie in its 10 bytes of memory
-// (little-endian: 8 significand bytes, then sign and biased exponent).
-struct ExtendedBits {
-    std::uint64_t significand;
-    std::uint16_t signExponent;
-    bool operator==(const ExtendedBits&) const = default;
-};
+// The name of the back-end in use: "x87" or "soft".
+inline constexpr const char* kExtendedBackEnd = VALUTRIX_EXTENDED_SOFT ? "soft" : "x87";
 
-inline ExtendedBits BitsOf(Extended x) {
-    unsigned char bytes[sizeof(Extended)];
-    std::memcpy(bytes, &x, sizeof bytes);
-    ExtendedBits bits;
-    std::memcpy(&bits.significand, bytes, 8);
-    std::memcpy(&bits.signExponent, bytes + 8, 2);
-    return bits;
+// The value with these bit fields. Constants are given so, which makes them
+// the same value on either back-end.
+constexpr Extended MakeExtended(std::uint16_t signExponent, std::uint64_t significand) {
+#if VALUTRIX_EXTENDED_SOFT
+    return SoftExtended::FromBits(signExponent, significand);
+#else
+    return MakeX87Extended(signExponent, significand);
+#endif
 }
 
-inline std::uint64_t BitsOf(double d) {
-    std::uint64_t bits;
-    std::memcpy(&bits, &d, sizeof bits);
-    return bits;
-}
+constexpr Extended MakeExtended(ExtendedBits bits) { return MakeExtended(bits.signExponent, bits.significand); }
+
+constexpr std::uint64_t BitsOf(double d) { return std::bit_cast<std::uint64_t>(d); }
 
 // Magnitudes from the largest double plus half a unit in its last place
 // (2^1024 - 2^970) up round to infinity when narrowed to double.
-inline constexpr Extended kDoubleOverflowThreshold = 0x1.fffffffffffff8p+1023L;
+inline constexpr Extended kDoubleOverflowThreshold = MakeExtended(0x43FE, 0xFFFFFFFFFFFFFC00);
 
-inline bool NarrowingOverflows(Extended x) {
-    return x >= kDoubleOverflowThreshold || x <= -kDoubleOverflowThreshold;
-}
+// NarrowToDouble(x): x rounded to double, ties to even. Raises EOverflow when
+// the magnitude of x is 2^1024 - 2^970 or more; a value too small for double
+// becomes a subnormal or zero silently.
+//
+// RoundToInt64(x): x rounded to an integer, ties to even, as a signed 64-bit
+// integer. Raises EInvalidOp for an infinity, a NaN, or a rounded value
+// outside -2^63 .. 2^63 - 1.
+//
+// IntegralToInt64(x): an integral value in the signed 64-bit range as that
+// integer.
 
-// x rounded to double, ties to even. Raises EOverflow when the magnitude of x
-// is 2^1024 - 2^970 or more; a value too small for double becomes a subnormal
-// or zero silently.
-double NarrowToDouble(Extended x);
-
-// An integral value in the signed 64-bit range, as that integer. One FISTP in
-// the current rounding mode, which cannot matter for an integral value; a cast
-// would switch the control word to truncation and back around it.
-inline std::int64_t IntegralToInt64(Extended integral) {
-    std::int64_t n;
-    asm("fistpll %0" : "=m"(n) : "t"(integral) : "st");
-    return n;
-}
-
-// x rounded to an integer, ties to even, as a signed 64-bit integer. Raises
-// EInvalidOp for an infinity, a NaN, or a rounded value outside
-// -2^63 .. 2^63 - 1.
-std::int64_t RoundToInt64(Extended x);
-
-// Puts the floating-point unit into the state every conversion starts from:
-// x87 registers emptied, fault flags cleared, 64-bit precision, round to
-// nearest, all faults masked (they are detected by explicit checks), and the
-// SSE unit rounding to nearest. Called at start-up and whenever a conversion
-// ends with an exception, so that the next one starts from the same state.
+// Puts the floating-point state in the one every conversion starts from.
+// x87: registers emptied, fault flags cleared, 64-bit precision, round to
+// nearest, all faults masked (they are detected by explicit checks). Both:
+// the double arithmetic outside the extended type (SSE on x86-64) rounding to
+// nearest with its flags cleared. Called at start-up and whenever a
+// conversion ends with an exception, so the next one starts from the same
+// state.
 void InitFloatingPoint();
 
-// The x87 control word in force now (for tests and for the reading scope).
-std::uint16_t X87ControlWord();
+// Runs `conversion` and returns its result; when it raises, the
+// floating-point state is re-initialised before the exception goes on.
+template <class Conversion>
+[[gnu::always_inline]] inline auto ResettingFloatingPointOnFailure(Conversion&& conversion)
+    -> decltype(conversion()) {
+    try {
+        return conversion();
+    } catch (...) {
+        InitFloatingPoint();
+        throw;
+    }
+}
 
-// While alive, the x87 unit runs with every fault masked, 64-bit precision and
-// round to nearest; on leaving, any fault flag that the reading raised is
-// cleared and the caller's control word comes back. The precision (inexact)
-// flag is left standing: it is masked everywhere and nothing reads it, and
-// clearing it would cost more than the reading. Number reading runs inside one.
+// Number reading runs inside one. x87: while alive, the unit runs with every
+// fault masked, 64-bit precision and round to nearest; on leaving, any fault
+// flag that the reading raised is cleared and the caller's control word comes
+// back. The precision (inexact) flag is left standing: it is masked
+// everywhere and nothing reads it, and clearing it would cost more than the
+// reading. soft: the model has no state, and the scope does nothing.
 class ReadingFloatScope {
 public:
+#if VALUTRIX_EXTENDED_SOFT
+    ReadingFloatScope() {}
+#else
     ReadingFloatScope();
     ~ReadingFloatScope();
+#endif
     ReadingFloatScope(const ReadingFloatScope&) = delete;
     ReadingFloatScope& operator=(const ReadingFloatScope&) = delete;
 
+#if !VALUTRIX_EXTENDED_SOFT
 private:
     std::uint16_t saved_;
+#endif
 };
 
 }  // namespace valutrix

@@ -1,6 +1,5 @@
 #include "core/locale_number.h"
 
-#include <cerrno>
 #include <cmath>
 #include <charconv>
 #include <cstdlib>
@@ -98,19 +97,6 @@ std::string UserNumericLocaleName() {
     return "C";
 }
 
-const NumberConventions& UserNumberConventions() {
-    static std::string cachedName;
-    static NumberConventions cached;
-    static bool valid = false;
-    std::string name = UserNumericLocaleName();
-    if (!valid || name != cachedName) {
-        cached = NumberConventionsOf(name);
-        cachedName = std::move(name);
-        valid = true;
-    }
-    return cached;
-}
-
 namespace {
 
 // The scan of the locale number reader: writes the text's number into `out`
@@ -201,7 +187,6 @@ std::uint32_t ReadLocaleNumber(std::string_view text, const NumberConventions& c
     // normalised text reads the same in the C locale it is given.
     static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
     const std::string copy(out.begin(), out.end());
-    errno = 0;
     result = strtod_l(copy.c_str(), nullptr, cLocale);
     if (result == HUGE_VAL || result == -HUGE_VAL) return kStatusOverflow;
     value = result;

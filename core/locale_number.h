@@ -57,10 +57,6 @@ char DecimalMarkOf(const NumberConventions& conventions);
 // none is.
 std::string UserNumericLocaleName();
 
-// The conventions of that locale; looked up again only when the name changed
-// since the last call.
-const NumberConventions& UserNumberConventions();
-
 // The scan that ReadLocaleNumber starts with: writes the number of `text`,
 // read by `conventions`, into `out` in the form [-]digits[.digits][e[-]digits]
 // (group separators dropped, the decimal separator as '.') and returns its

@@ -5,7 +5,7 @@ namespace valutrix {
 Extended PowerOfTen(std::int32_t exponent) {
     std::uint32_t e = exponent < 0 ? 0u - static_cast<std::uint32_t>(exponent)
                                    : static_cast<std::uint32_t>(exponent);
-    if (e == 0) return 1;
+    if (e == 0) return Extended(1);
     Extended r = 1;
     Extended x = 10;
     for (;;) {
@@ -17,18 +17,18 @@ Extended PowerOfTen(std::int32_t exponent) {
         }
         x *= x;
     }
-    return exponent < 0 ? 1 / r : r;
+    return exponent < 0 ? Extended(1) / r : r;
 }
 
 double RoundAmount(double value, std::int8_t digit) {
     // Whole units: the factor is 1, so the quotient is the value itself and
     // the product the integer, both exact.
-    if (digit == 0) return NarrowToDouble(static_cast<Extended>(RoundToInt64(value)));
+    if (digit == 0) return NarrowToDouble(static_cast<Extended>(RoundToInt64(static_cast<Extended>(value))));
     // Cents: NarrowToDouble(PowerOfTen(-2)) is the double 0.01 (a test pins it).
     const double factor = digit == -2 ? 0.01 : NarrowToDouble(PowerOfTen(digit));
-    const Extended quotient = static_cast<Extended>(value) / factor;
+    const Extended quotient = static_cast<Extended>(value) / static_cast<Extended>(factor);
     const std::int64_t n = RoundToInt64(quotient);
-    return NarrowToDouble(static_cast<Extended>(n) * factor);
+    return NarrowToDouble(static_cast<Extended>(n) * static_cast<Extended>(factor));
 }
 
 double LireToEuro(Extended lire) {

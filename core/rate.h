@@ -13,7 +13,7 @@ inline constexpr double LirePerEuro = std::bit_cast<double>(std::uint64_t{0x409E
 
 // 1 / LirePerEuro rounded to a 64-bit significand: the reciprocal of the
 // double above, not of the decimal 1936.27, and it keeps all 64 bits.
-inline constexpr Extended EuroPerLira = 0x8762D5F72D155377p-74L;
+inline constexpr Extended EuroPerLira = MakeExtended(0x3FF4, 0x8762D5F72D155377);
 
 // Ten raised to `exponent` by repeated squaring, every product and the final
 // reciprocal rounded to extended. PowerOfTen(-2) is the extended value nearest

@@ -73,7 +73,7 @@ double Variant::ToDouble(const TextNumberRules& rules) const {
 Variant Multiply(const Variant& left, const Variant& right, const TextNumberRules& rules) {
     const double a = left.ToDouble(rules);
     const double b = right.ToDouble(rules);
-    return Variant(NarrowToDouble(static_cast<Extended>(a) * b));
+    return Variant(NarrowToDouble(static_cast<Extended>(a) * static_cast<Extended>(b)));
 }
 
 }  // namespace valutrix

@@ -6,8 +6,9 @@
 #
 # COMMAND is one of: run (build the program), test (build and run the
 # tests), bench (build and run the benchmarks), gui (try the window by hand
-# under a virtual display), deb (build and check the Debian packages), all
-# (everything above). Each needs the packages of the groups that its case
+# under a virtual display), deb (build and check the Debian packages), cross
+# (cross-build for ARM64 and run the tests under qemu-user), all (everything
+# above). Each needs the packages of the groups that its case
 # below names.
 set -euo pipefail
 
@@ -34,12 +35,15 @@ group_weston=(weston)
 # which also formats the installed manual pages). The package build needs no
 # fakeroot: debian/control says Rules-Requires-Root: no.
 group_deb=(build-essential debhelper dpkg-dev lintian groff-base)
+# The ARM64 cross compiler, qemu-user to run its programs, and GoogleTest's
+# sources to build for that target.
+group_cross=(g++-aarch64-linux-gnu qemu-user googletest)
 
 # Locales that the tests use: Italian and English number conventions, and
 # Pashto's, whose decimal separator takes two bytes in UTF-8.
 test_locales=(it_IT en_US ps_AF)
 
-usage() { echo "usage: $0 [run|test|bench|gui|deb|all]..." >&2; exit 2; }
+usage() { echo "usage: $0 [run|test|bench|gui|deb|cross|all]..." >&2; exit 2; }
 
 groups=()
 locales_wanted=()
@@ -52,7 +56,8 @@ for command in "$@"; do
     bench)     groups+=(build bench) ;;
     gui)       groups+=(build gui) ;;
     deb)       groups+=(build deb wayland weston) ;;
-    all)       groups+=(build test bench gui wayland weston deb)
+    cross)     groups+=(build test cross); locales_wanted+=("${test_locales[@]}") ;;
+    all)       groups+=(build test bench gui wayland weston deb cross)
                locales_wanted+=("${test_locales[@]}") ;;
     *) usage ;;
   esac

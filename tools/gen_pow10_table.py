@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes core/pow10_table.inc: the powers of ten that number reading and
 writing scale by, each 10^k rounded to nearest (ties to even) to a 64-bit
-significand, as exact hexadecimal long double literals.
+significand, given by its bit fields (biased exponent, significand) so that
+every back-end of the extended type holds the same value.
 
 Entries: 10^0 .. 10^31, 10^(32*i) for i = 1..15, 10^(512*j) for j = 1..9.
 tests/core/pow10_table_test.cpp checks every entry against an exact
@@ -25,7 +26,11 @@ def rounded(k):
 
 def literal(k):
     sig, shift = rounded(k)
-    return "0x%016Xp%+dL" % (sig, shift)
+    # value = sig * 2^shift with sig normalised to 64 bits: the top bit of a
+    # 64-bit significand weighs 2^63, so the biased exponent is 16383 + 63 +
+    # shift less the leading zeros.
+    zeros = 64 - sig.bit_length()
+    return "MakeExtended(0x%04X, 0x%016X)" % (16383 + 63 + shift - zeros, sig << zeros)
 
 
 def table(name, ks):

@@ -10,15 +10,20 @@
 
 #include "core/amount_text.h"
 #include "core/exceptions.h"
+#include "show_extended.h"
 
 namespace valutrix {
 namespace {
 
-std::string Show(Extended x) {
-    char buf[80];
-    std::snprintf(buf, sizeof buf, "%La (%.21Lg)", x, x);
-    return buf;
-}
+// Values that no double holds, by their bits: the extended values nearest
+// to these decimals.
+constexpr Extended k1936_27 = MakeExtended(0x4009, 0xF208A3D70A3D70A4);
+constexpr Extended k1e_3 = MakeExtended(0x3FF5, 0x83126E978D4FDF3B);
+constexpr Extended k0_29 = MakeExtended(0x3FFD, 0x947AE147AE147AE1);
+constexpr Extended k123456789012345678_9 = MakeExtended(0x4037, 0xDB4DA5D31879A773);
+constexpr Extended k1e499 = MakeExtended(0x4678, 0xC7C265EA160544AC);
+constexpr Extended k1e500 = MakeExtended(0x467B, 0xF9B2FF649B8695D7);
+constexpr Extended k1e4932 = MakeExtended(0x7FFE, 0xD72CB2A95C7EF6CD);
 
 // Replaces every ',' of a comma-mark case by `mark`, so one table serves both.
 std::string WithMark(std::string text, char mark) {
@@ -38,12 +43,12 @@ TEST_P(ReaderWithMark, AcceptedTextsAndTheirValues) {
     const char mark = GetParam();
     const Accepted cases[] = {
         {"10000", 10000},      {"  10000  ", 10000}, {"+10000", 10000},   {"-10000", -10000},
-        {"1936,27", 1936.27L}, {"10000,", 10000},    {",5", 0.5L},        {",", 0},
+        {"1936,27", k1936_27}, {"10000,", 10000},    {",5", 0.5},         {",", 0},
         {"1E3", 1000},         {"1e3", 1000},        {"1E+3", 1000},      {"1E0000000003", 1000},
-        {"1e-3", 1e-3L},       {"1E", 1},            {"1E+", 1},          {"1e-", 1},
-        {",E3", 0},            {"1,5E2", 150},       {"1E4932", 1e4932L}, {"1E500", 1e500L},
-        {"1E-4999", 0},        {"0E4999", 0},        {"0,29", 0.29L},     {"123456789012345678,9", 123456789012345678.9L},
-        {"   ,1e1   ", 1},     {"007", 7},           {"5,", 5},           {"1e0499", 1e499L},
+        {"1e-3", k1e_3},       {"1E", 1},            {"1E+", 1},          {"1e-", 1},
+        {",E3", 0},            {"1,5E2", 150},       {"1E4932", k1e4932}, {"1E500", k1e500},
+        {"1E-4999", 0},        {"0E4999", 0},        {"0,29", k0_29},     {"123456789012345678,9", k123456789012345678_9},
+        {"   ,1e1   ", 1},     {"007", 7},           {"5,", 5},           {"1e0499", k1e499},
     };
     for (const auto& c : cases) {
         const std::string text = WithMark(c.text, mark);
@@ -58,8 +63,8 @@ TEST_P(ReaderWithMark, NegativeZeroIsKept) {
     const char mark = GetParam();
     for (std::string text : {"-,", "-0", "-0,0E5"}) {
         const Extended value = AmountFromText(WithMark(text, mark), mark);
-        EXPECT_EQ(value, 0.0L);
-        EXPECT_TRUE(std::signbit(value)) << text;
+        EXPECT_EQ(value, Extended(0));
+        EXPECT_TRUE(SignBit(value)) << text;
     }
 }
 
@@ -79,7 +84,7 @@ TEST_P(ReaderWithMark, RejectedTexts) {
     for (const std::string& text : texts) {
         Extended value = 42;
         EXPECT_FALSE(TryAmountFromText(text, mark, value)) << "'" << text << "'";
-        EXPECT_EQ(value, 42.0L) << "a rejected text leaves the value alone";
+        EXPECT_EQ(value, Extended(42)) << "a rejected text leaves the value alone";
         try {
             AmountFromText(text, mark);
             ADD_FAILURE() << "'" << text << "' was accepted";
@@ -93,8 +98,8 @@ INSTANTIATE_TEST_SUITE_P(CommaAndPoint, ReaderWithMark, testing::Values(',', '.'
                          [](const testing::TestParamInfo<char>& param) { return param.param == ',' ? "Comma" : "Point"; });
 
 TEST(AmountFromText, PointMarkReadsThousandsAsDecimals) {
-    EXPECT_EQ(AmountFromText("1.000", '.'), 1.0L);
-    EXPECT_EQ(AmountFromText("1.5", '.'), 1.5L);
+    EXPECT_EQ(AmountFromText("1.000", '.'), Extended(1));
+    EXPECT_EQ(AmountFromText("1.5", '.'), Extended(1.5));
     EXPECT_THROW(AmountFromText(",", '.'), EConvertError);
     EXPECT_THROW(AmountFromText("1,5", '.'), EConvertError);
 }
@@ -120,7 +125,7 @@ TEST(AmountFromText, MessageQuotesTheWholeText) {
 }
 
 TEST(AmountFromText, NulEndsTheText) {
-    EXPECT_EQ(AmountFromText(std::string("12\0abc", 6), ','), 12.0L);
+    EXPECT_EQ(AmountFromText(std::string("12\0abc", 6), ','), Extended(12));
     try {
         AmountFromText(std::string("1x\0" "12", 5), ',');
         ADD_FAILURE();
@@ -159,32 +164,39 @@ TEST(AmountFromText, LongDigitRunsRoundStepByStep) {
 
 TEST(AmountFromText, LongTextsAreReadWhole) {
     std::string longZeros = "0," + std::string(32764, '0') + "1";
-    EXPECT_EQ(AmountFromText(longZeros, ','), 0.0L) << "n far below -5120";
+    EXPECT_EQ(AmountFromText(longZeros, ','), Extended(0)) << "n far below -5120";
     std::string longNumber = std::string(32767, '1');
-    EXPECT_TRUE(std::isinf(StepByStep(longNumber)));
+    EXPECT_TRUE(IsInfinite(StepByStep(longNumber)));
     EXPECT_THROW(AmountFromText(longNumber, ','), EConvertError) << "overflow makes it invalid";
     std::string blanks = std::string(16000, ' ') + "5" + std::string(16000, ' ');
-    EXPECT_EQ(AmountFromText(blanks, ','), 5.0L);
+    EXPECT_EQ(AmountFromText(blanks, ','), Extended(5));
 }
 
 TEST(AmountFromText, ReadingLeavesTheCallersFloatingPointState) {
     InitFloatingPoint();
+#if !VALUTRIX_EXTENDED_SOFT
     const std::uint16_t before = X87ControlWord();
+#endif
     std::feraiseexcept(FE_INEXACT);
     Extended value;
     EXPECT_FALSE(TryAmountFromText("2E4932", ',', value)) << "overflow";
     EXPECT_TRUE(TryAmountFromText("1936,27", ',', value)) << "inexact";
+#if !VALUTRIX_EXTENDED_SOFT
     EXPECT_EQ(X87ControlWord(), before);
+#endif
     EXPECT_EQ(std::fetestexcept(FE_OVERFLOW | FE_INVALID), 0);
 
     // A caller rounding upwards still gets the reading to nearest, and its own
     // rounding back afterwards.
-    const std::uint16_t upward = static_cast<std::uint16_t>((before & ~0x0C00) | 0x0800);
-    asm volatile("fldcw %0" : : "m"(upward));
+    const Extended nearest = AmountFromText("0,333333333333333333333", ',');
+    std::fesetround(FE_UPWARD);
     const Extended third = AmountFromText("0,333333333333333333333", ',');
-    EXPECT_EQ(X87ControlWord(), upward);
+    EXPECT_EQ(std::fegetround(), FE_UPWARD);
+#if !VALUTRIX_EXTENDED_SOFT
+    EXPECT_EQ(X87ControlWord() & 0x0C00, 0x0800);
+#endif
     InitFloatingPoint();
-    EXPECT_EQ(BitsOf(third), BitsOf(AmountFromText("0,333333333333333333333", ',')));
+    EXPECT_EQ(BitsOf(third), BitsOf(nearest));
 }
 
 }  // namespace

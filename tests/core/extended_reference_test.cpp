@@ -1,10 +1,11 @@
-// The extended arithmetic checked against an exact reference: products and
-// quotients of extended values, narrowing to double and rounding to 64-bit
-// integers are computed exactly with 128-bit integers and rounded by hand,
-// over generated operands that include halfway cases, subnormals, and values
-// around the overflow and int64 limits.
+// The extended arithmetic checked against an exact reference: products,
+// quotients, sums and differences of extended values, narrowing to double and
+// rounding to integers are computed exactly with 128-bit integers and rounded
+// by hand, over generated operands that include halfway cases, subnormals,
+// and values around the overflow and int64 limits. Runs on either back-end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +15,7 @@
 
 #include "core/exceptions.h"
 #include "core/extended.h"
+#include "show_extended.h"
 
 namespace valutrix {
 namespace {
@@ -62,21 +64,23 @@ std::optional<std::pair<std::uint64_t, int>> RoundExact(u128 m, int e, bool stic
     return std::pair<std::uint64_t, int>{static_cast<std::uint64_t>(q), exponent};
 }
 
+// The extended value q * 2^e for a q and e that RoundExact gives: a normal
+// value, or, at the smallest unit 2^-16445, a subnormal or zero.
+Extended Encode(std::uint64_t q, int e, bool negative) {
+    const std::uint16_t sign = negative ? 0x8000 : 0;
+    if (q == 0) return MakeExtended(sign, 0);
+    const int zeros = __builtin_clzll(q);
+    const int biased = 16383 + 63 + e - zeros;
+    if (biased <= 0) return MakeExtended(sign, q);  // e is the smallest unit here
+    return MakeExtended(static_cast<std::uint16_t>(sign | biased), q << zeros);
+}
+
 struct Operand {
     std::uint64_t significand;  // top bit set
     int exponent;               // value = significand * 2^exponent
     bool negative;
-    Extended Value() const {
-        const Extended v = std::ldexp(static_cast<Extended>(significand), exponent);
-        return negative ? -v : v;
-    }
+    Extended Value() const { return Encode(significand, exponent, negative); }
 };
-
-std::string Show(Extended x) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%La", x);
-    return buf;
-}
 
 class ExtendedReference : public testing::Test {
 protected:
@@ -99,10 +103,7 @@ private:
     std::independent_bits_engine<std::mt19937_64, 64, std::uint64_t> bits_{20261216};
 };
 
-Extended Expected(std::pair<std::uint64_t, int> r, bool negative) {
-    const Extended v = std::ldexp(static_cast<Extended>(r.first), r.second);
-    return negative ? -v : v;
-}
+Extended Expected(std::pair<std::uint64_t, int> r, bool negative) { return Encode(r.first, r.second, negative); }
 
 TEST_F(ExtendedReference, ProductsRoundOnceToSixtyFourBits) {
     for (int i = 0; i < 200000; ++i) {
@@ -112,7 +113,7 @@ TEST_F(ExtendedReference, ProductsRoundOnceToSixtyFourBits) {
         const auto r = RoundExact(u128{a.significand} * b.significand, a.exponent + b.exponent, false, kExtended);
         const bool negative = a.negative != b.negative;
         if (!r) {
-            ASSERT_TRUE(std::isinf(product)) << Show(a.Value()) << " * " << Show(b.Value());
+            ASSERT_TRUE(IsInfinite(product)) << Show(a.Value()) << " * " << Show(b.Value());
             continue;
         }
         ASSERT_EQ(BitsOf(product), BitsOf(Expected(*r, negative)))
@@ -133,7 +134,7 @@ TEST_F(ExtendedReference, QuotientsRoundOnceToSixtyFourBits) {
         const auto r = RoundExact(q, a.exponent - b.exponent - 66, sticky, kExtended);
         const bool negative = a.negative != b.negative;
         if (!r) {
-            ASSERT_TRUE(std::isinf(quotient)) << Show(a.Value()) << " / " << Show(b.Value());
+            ASSERT_TRUE(IsInfinite(quotient)) << Show(a.Value()) << " / " << Show(b.Value());
             continue;
         }
         ASSERT_EQ(BitsOf(quotient), BitsOf(Expected(*r, negative)))
@@ -187,8 +188,82 @@ TEST_F(ExtendedReference, RoundingToInt64) {
                        : static_cast<std::int64_t>(integer);
         ASSERT_EQ(RoundToInt64(x), expected) << Show(x);
     }
-    EXPECT_THROW(RoundToInt64(std::nanl("")), EInvalidOp);
-    EXPECT_THROW(RoundToInt64(-HUGE_VALL), EInvalidOp);
+    EXPECT_THROW(RoundToInt64(MakeExtended(0xFFFF, 0xC000000000000000)), EInvalidOp) << "NaN";
+    EXPECT_THROW(RoundToInt64(MakeExtended(0xFFFF, 0x8000000000000000)), EInvalidOp) << "-infinity";
+    EXPECT_THROW(RoundToInt64(MakeExtended(0x7FFF, 0x8000000000000000)), EInvalidOp) << "+infinity";
+}
+
+TEST_F(ExtendedReference, SumsAndDifferencesRoundOnceToSixtyFourBits) {
+    for (int i = 0; i < 200000; ++i) {
+        // Exponents close together (cancellation, carries) and far apart
+        // (sticky bits), across the whole range and into the subnormals.
+        Operand a = Random(-16445, 16320);
+        Operand b = a;
+        switch (Bits() % 4) {
+            case 0: b = Random(-16445, 16320); break;
+            case 1: b = Random(std::max(a.exponent - 3, -16445), std::min(a.exponent + 3, 16320)); break;
+            case 2: b = Random(std::max(a.exponent - 130, -16445), std::max(a.exponent - 60, -16445)); break;
+            default: b.significand ^= Bits() % 256; break;  // near cancellation
+        }
+        b.negative = Bits() & 1;
+        const bool subtract = Bits() & 1;
+        const Extended r = subtract ? a.Value() - b.Value() : a.Value() + b.Value();
+        // The exact sum of the signed terms: the larger aligned at the top, the
+        // smaller shifted in, with what falls off below its window as a sticky
+        // remainder (for a difference, taken from the next lower unit).
+        Operand x = a, y = b;
+        if (subtract) y.negative = !y.negative;
+        if (x.exponent < y.exponent || (x.exponent == y.exponent && x.significand < y.significand)) std::swap(x, y);
+        const int distance = x.exponent - y.exponent;
+        const int window = distance <= 62 ? distance : 62;
+        const u128 larger = u128{x.significand} << window;
+        const int drop = distance - window;
+        const u128 smaller = drop >= 64 ? 0 : u128{y.significand} >> drop;
+        const bool lost = drop >= 64 ? true : drop > 0 && (y.significand & ((std::uint64_t{1} << drop) - 1)) != 0;
+        const int e = x.exponent - window;
+        std::optional<std::pair<std::uint64_t, int>> expected;
+        bool negative = x.negative;
+        if (x.negative == y.negative) {
+            expected = RoundExact(larger + smaller, e, lost, kExtended);
+        } else if (larger == smaller && !lost) {
+            expected = std::pair<std::uint64_t, int>{0, 0};
+            negative = false;  // x - x is +0
+        } else {
+            expected = RoundExact(larger - smaller - (lost ? 1 : 0), e, lost, kExtended);
+        }
+        if (!expected) {
+            ASSERT_TRUE(IsInfinite(r)) << Show(a.Value()) << (subtract ? " - " : " + ") << Show(b.Value());
+            continue;
+        }
+        ASSERT_EQ(BitsOf(r), BitsOf(Expected(*expected, negative)))
+            << Show(a.Value()) << (subtract ? " - " : " + ") << Show(b.Value()) << " = " << Show(r);
+    }
+}
+
+TEST_F(ExtendedReference, RoundingToIntegralValues) {
+    for (int i = 0; i < 200000; ++i) {
+        Operand a = Random(-70, 70);
+        if (Bits() % 4 == 0) {  // exact halves
+            const int fractionBits = static_cast<int>(Bits() % 63) + 1;
+            a.exponent = -fractionBits;
+            a.significand = (a.significand & ~((std::uint64_t{1} << fractionBits) - 1)) |
+                            (std::uint64_t{1} << (fractionBits - 1));
+        }
+        const Extended x = a.Value();
+        std::pair<std::uint64_t, int> expected{a.significand, a.exponent};
+        if (a.exponent < 0) {
+            const int shift = -a.exponent;
+            const u128 integer = shift >= 64 ? 0 : u128{a.significand} >> shift;
+            const u128 fraction = shift >= 64 ? a.significand : a.significand & ((std::uint64_t{1} << shift) - 1);
+            const u128 half = u128{1} << (shift - 1);  // shift is at most 70
+            u128 rounded = integer;
+            if (fraction > half || (fraction == half && (integer & 1))) ++rounded;
+            expected = {static_cast<std::uint64_t>(rounded), 0};
+        }
+        ASSERT_EQ(BitsOf(RoundToIntegral(x)), BitsOf(Expected(expected, a.negative))) << Show(x);
+    }
+    EXPECT_TRUE(SignBit(RoundToIntegral(MakeExtended(0xBFFD, 0x8000000000000000)))) << "-0.25 gives -0";
+    EXPECT_TRUE(SignBit(RoundToIntegral(MakeExtended(0xBFFE, 0x8000000000000000)))) << "-0.5 gives -0";
 }
 
 }  // namespace

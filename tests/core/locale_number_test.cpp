@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/locale_number.h"
+#include "core/locale_state.h"
 
 namespace valutrix {
 namespace {

@@ -2,7 +2,6 @@
 // significand. The reference is exact: 10^k as a big integer, rounded by hand.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -58,7 +57,10 @@ Extended ExactlyRoundedPowerOfTen(int k) {
             ++exponent;
         }
     }
-    return std::ldexp(static_cast<Extended>(sig), exponent);
+    // sig * 2^exponent, normalised so that the top bit of the significand,
+    // weighing 2^(exponent + 63 - zeros), is set.
+    const int zeros = __builtin_clzll(sig);
+    return MakeExtended(static_cast<std::uint16_t>(16383 + 63 + exponent - zeros), sig << zeros);
 }
 
 TEST(PowerTable, EveryEntryIsCorrectlyRounded) {
@@ -75,13 +77,14 @@ TEST(PowerTable, EveryEntryIsCorrectlyRounded) {
 TEST(PowerTable, ScalingComposesTheEntriesInOrder) {
     // 10^4932 = 10^4 * 10^320 * 10^4608, each product rounded.
     const Extended expected =
-        (1.0L * table::kPow10Small[4] * table::kPow10Medium[10]) * table::kPow10Large[9];
+        (Extended(1) * table::kPow10Small[4] * table::kPow10Medium[10]) * table::kPow10Large[9];
     EXPECT_EQ(BitsOf(ScaleByPowerOfTen(1, 4932)), BitsOf(expected));
-    const Extended down = ((3.0L / table::kPow10Small[1]) / table::kPow10Medium[1]) / table::kPow10Large[1];
+    const Extended down = ((Extended(3) / table::kPow10Small[1]) / table::kPow10Medium[1]) / table::kPow10Large[1];
     EXPECT_EQ(BitsOf(ScaleByPowerOfTen(3, -(512 + 32 + 1))), BitsOf(down));
-    EXPECT_EQ(ScaleByPowerOfTen(7, 0), 7.0L);
-    EXPECT_EQ(ScaleByPowerOfTen(1e4000L, -5120), 0.0L) << "n <= -5120 is zero without dividing";
-    EXPECT_GT(ScaleByPowerOfTen(1e4000L, -5119), 0.0L);
+    EXPECT_EQ(ScaleByPowerOfTen(7, 0), Extended(7));
+    const Extended huge = ScaleByPowerOfTen(1, 4000);
+    EXPECT_EQ(ScaleByPowerOfTen(huge, -5120), Extended(0)) << "n <= -5120 is zero without dividing";
+    EXPECT_GT(ScaleByPowerOfTen(huge, -5119), Extended(0));
 }
 
 }  // namespace

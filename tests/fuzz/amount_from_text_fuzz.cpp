@@ -20,17 +20,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const valutrix::Extended value = valutrix::AmountFromText(text, mark);
             FUZZ_CHECK(accepted, "raising form accepted what the other rejected");
             FUZZ_CHECK(valutrix::BitsOf(value) == valutrix::BitsOf(tried), "forms disagree");
-            FUZZ_CHECK(std::isfinite(value), "accepted value is not finite");
+            FUZZ_CHECK(valutrix::IsFinite(value), "accepted value is not finite");
         } catch (const valutrix::EConvertError& e) {
             FUZZ_CHECK(!accepted, "raising form rejected what the other accepted");
             const std::string_view read = text.substr(0, text.find('\0'));
             FUZZ_CHECK(e.Message() == "'" + std::string(read) + "' is not a valid floating point value",
                        "message does not quote the text");
         }
-        if (accepted && std::fabs(tried) < 1e300L) {
+        if (accepted && valutrix::Abs(tried) < valutrix::Extended(1e300)) {
             // Whatever was read, its double is written so that it reads back
             // to a value whose double is the same up to the 15 digits written.
-            const double d = static_cast<double>(tried);
+            const double d = valutrix::NarrowToDouble(tried);
             const std::string written = valutrix::AmountToText(d, mark);
             valutrix::Extended back = 0;
             FUZZ_CHECK(valutrix::TryAmountFromText(written, mark, back), "written text unreadable: %s",

@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                        static_cast<int>(n), buf);
             // 15 significant digits: within half a unit of the 15th digit.
             if (any != 0)
-                FUZZ_CHECK(std::fabs((back - any) / any) <= 5.01e-15L, "%.17g written as %.*s", any,
+                FUZZ_CHECK(valutrix::Abs((back - any) / any) <= valutrix::Extended(5.01e-15), "%.17g written as %.*s", any,
                            static_cast<int>(n), buf);
         }
 
@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         valutrix::Extended euroBack = 0;
         const std::string euroText = valutrix::AmountToText(euro, mark);
         FUZZ_CHECK(valutrix::TryAmountFromText(euroText, mark, euroBack) &&
-                       static_cast<double>(euroBack) == euro,
+                       valutrix::NarrowToDouble(euroBack) == euro,
                    "%.17g written as %s", euro, euroText.c_str());
 
         const double lire = static_cast<double>(static_cast<std::int64_t>(bits % 1999999999999999u) -
@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         valutrix::Extended lireBack = 0;
         const std::string lireText = valutrix::AmountToText(lire, mark);
         FUZZ_CHECK(valutrix::TryAmountFromText(lireText, mark, lireBack) &&
-                       static_cast<double>(lireBack) == lire,
+                       valutrix::NarrowToDouble(lireBack) == lire,
                    "%.17g written as %s", lire, lireText.c_str());
     }
     return 0;

@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const std::string lire = valutrix::EuroTextToLireText(text, mark, conventions);
             valutrix::Extended back = 0;
             FUZZ_CHECK(valutrix::TryAmountFromText(lire, mark, back), "result unreadable: %s", lire.c_str());
-            FUZZ_CHECK(back == std::nearbyint(back), "result is not whole lire: %s", lire.c_str());
+            FUZZ_CHECK(back == valutrix::RoundToIntegral(back), "result is not whole lire: %s", lire.c_str());
         } catch (const valutrix::Exception&) {
         }
     }

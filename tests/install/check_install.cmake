@@ -66,7 +66,8 @@ endif()
 
 set(convert ${PREFIX}/${BINDIR}/valutrix-convert)
 if(EXISTS ${convert})
-  execute_process(COMMAND ${convert} --version RESULT_VARIABLE rc OUTPUT_VARIABLE version)
+  # EMULATOR (optional) runs a cross-built converter.
+  execute_process(COMMAND ${EMULATOR} ${convert} --version RESULT_VARIABLE rc OUTPUT_VARIABLE version)
   if(NOT rc EQUAL 0 OR NOT version STREQUAL "valutrix-convert (Valutrix) ${VERSION}\n")
     list(APPEND problems "installed valutrix-convert --version gave (${rc}) '${version}'")
   endif()
