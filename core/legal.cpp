@@ -3,6 +3,7 @@
 #include <charconv>
 #include <memory>
 
+#include "core/locale_state.h"
 #include "core/variant.h"
 
 namespace valutrix {
