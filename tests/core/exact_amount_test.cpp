@@ -16,6 +16,22 @@
 namespace valutrix {
 namespace {
 
+// The extended value as a long double, exactly: long double holds every
+// extended value on x86-64 (it is that format) and on ARM64 (a wider one), so
+// the comparison below leans on neither back-end's arithmetic.
+long double AsLongDouble(Extended x) {
+    const ExtendedBits bits = BitsOf(x);
+    const int biased = bits.signExponent & 0x7FFF;
+    long double magnitude;
+    if (biased == 0x7FFF) {
+        magnitude = (bits.significand << 1) ? NAN : INFINITY;
+    } else {
+        magnitude = std::ldexp(static_cast<long double>(bits.significand),
+                               (biased == 0 ? 1 : biased) - 16383 - 63);
+    }
+    return (bits.signExponent & 0x8000) ? -magnitude : magnitude;
+}
+
 // "d1d2...e<n>": the amount in a form strtold reads, for comparison.
 std::string Canonical(const ExactAmount& a) {
     std::string s = a.negative ? "-0" : "0";
@@ -59,14 +75,15 @@ TEST(ExactAmount, AcceptsWhatTheStrictReaderAccepts) {
             ASSERT_EQ(TryExactAmountFromText(text, mark, exact), strict);
             if (!strict) continue;
             ++accepted;
-            EXPECT_EQ(exact.negative, std::signbit(value));
+            const long double v = AsLongDouble(value);
+            EXPECT_EQ(exact.negative, std::signbit(v));
             // The strict reader rounds at every step; a few parts in 10^18.
             const std::string canonical = Canonical(exact);
-            const Extended read = std::strtold(canonical.c_str(), nullptr);
+            const long double read = std::strtold(canonical.c_str(), nullptr);
             if (std::isfinite(read) && read != 0 && std::fabs(read) > 1e-4900L) {
-                EXPECT_LE(std::fabs((value - read) / read), 1e-17L) << canonical;
+                EXPECT_LE(std::fabs((v - read) / read), 1e-17L) << canonical;
             } else if (read == 0) {
-                EXPECT_TRUE(value == 0 || std::fabs(value) < 1e-4900L) << canonical;
+                EXPECT_TRUE(v == 0 || std::fabs(v) < 1e-4900L) << canonical;
             }
         }
     }
