@@ -337,9 +337,7 @@ constexpr std::uint64_t RoundedMagnitude(const Unpacked& u) {
     return q;
 }
 
-// x rounded to an integer, ties to even, when that lies in the signed 64-bit
-// range; false for an infinity, a NaN or a rounded value outside it.
-constexpr bool RoundToInt64(SoftExtended x, std::int64_t& n) {
+VALUTRIX_SOFT_COLD bool RoundToInt64Other(SoftExtended x, std::int64_t& n) {
     if (x.BiasedExponent() == 0x7FFF) return false;
     if (x.IsZero()) {
         n = 0;
@@ -355,6 +353,25 @@ constexpr bool RoundToInt64(SoftExtended x, std::int64_t& n) {
         if (q >= kIntegerBit) return false;
         n = static_cast<std::int64_t>(q);
     }
+    return true;
+}
+
+// x rounded to an integer, ties to even, when that lies in the signed 64-bit
+// range; false for an infinity, a NaN or a rounded value outside it.
+VALUTRIX_SOFT_HOT bool RoundToInt64(SoftExtended x, std::int64_t& n) {
+    const int exponent = x.BiasedExponent() - kBias;
+    const std::uint64_t s = x.Significand();
+    if (exponent < 0 || exponent > 62 || !(s & kIntegerBit)) return RoundToInt64Other(x, n);
+    // 1 <= |x| < 2^63: the integer part, and the fraction moved to the top.
+    std::uint64_t q = s >> (63 - exponent);
+    const std::uint64_t fraction = s << (exponent + 1);
+    q += fraction > kIntegerBit || (fraction == kIntegerBit && (q & 1));
+    if (x.Negative()) {
+        n = static_cast<std::int64_t>(0 - q);  // q is at most 2^63
+        return true;
+    }
+    if (q == kIntegerBit) return false;
+    n = static_cast<std::int64_t>(q);
     return true;
 }
 
