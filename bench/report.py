@@ -5,6 +5,10 @@
         the core micro-benchmarks (Google Benchmark's JSON output): ns per
         text of each case, the cost per character of the long texts, and the
         ratios to the C and C++ library baselines with their targets
+    report.py soft X87.json SOFT.json
+        the conversions on the software model of the extended format (the
+        valutrix-bench-soft binary's JSON) beside the x87 unit's, each also
+        divided by the C library pipeline of its own run, with the targets
     report.py batch-input FILE
         writes the batch benchmark's million lines of lire amounts
     report.py batch --ours-1m S --ours-100k S --mawk-1m S --rss-1m KB
@@ -44,23 +48,47 @@ CORE_EXTRAS = [
     ("to_chars shortest / to_chars 15 general", "BM_ToCharsShortest", "BM_ToChars15General"),
 ]
 
+# The regulation's conversions against the window's, through the same texts:
+# (label, legal case, legacy case, highest ratio allowed).
+LEGAL_TARGETS = [
+    (f"legal / legacy, {way}{what}", f"BM_Legal{case}", f"BM_Legacy{case}", 1.0)
+    for way, case0 in (("lire-to-euro", "LireToEuro"), ("euro-to-lire", "EuroToLire"))
+    for what, case in (("", case0 + "/0"), (", comma", case0 + "/1"), (", 32767 chars", case0 + "Long"))
+]
+
+# The software model against the x87 unit: (label, case, C library case,
+# highest soft / x87 ratio, highest soft / C library ratio).
+SOFT_TARGETS = [
+    ("lire-to-euro text", "BM_LireTextToEuroText", "BM_CLibraryLireToEuro", 2.0, 0.4),
+    ("euro-to-lire text", "BM_EuroTextToLireText", "BM_CLibraryEuroToLire", 2.0, 0.4),
+]
+
 STARTUP_TARGET = 1.2  # the window / the empty window, in time and in memory
 
 
-def core(path):
+def medians(path):
+    """The run's context, and per case its median real time per iteration
+    (ns) and its counters, in the order the source declares the cases."""
     with open(path) as f:
         data = json.load(f)
-
-    median = {}  # case -> median real time per iteration, ns
+    median = {}
     counters = {}
-    # Interleaved repetitions come out in random order; list cases in the
-    # order the source declares them.
+    # Interleaved repetitions come out in random order.
     rows = sorted((b for b in data["benchmarks"] if b.get("aggregate_name") == "median"),
                   key=lambda b: (b.get("family_index", 0), b.get("per_family_instance_index", 0)))
     for b in rows:
         name = b["run_name"]
         median[name] = b["real_time"] * SCALE_NS[b["time_unit"]]
         counters[name] = b
+    return data, median, counters
+
+
+def judged(ratio, limit):
+    return "PASS" if ratio <= limit else "MISS"
+
+
+def core(path):
+    data, median, counters = medians(path)
 
     ctx = data.get("context", {})
     for key, what in (("lire_to_euro_clib_agrees", "lire to euro"),
@@ -111,6 +139,39 @@ def core(path):
     for label, ours, theirs in CORE_EXTRAS:
         if ours in median and theirs in median:
             print(f"  {label:44} {per_text(ours) / per_text(theirs):7.3f}   (for comparison)")
+    for label, legal, legacy, limit in LEGAL_TARGETS:
+        if legal in median and legacy in median:
+            ratio = round(median[legal] / median[legacy], 3)
+            print(f"  {label:44} {ratio:7.3f} {'<= ' + str(limit):>8}  {judged(ratio, limit)}")
+
+
+def soft(x87_path, soft_path):
+    _, x87, x87_counters = medians(x87_path)
+    soft_data, sw, sw_counters = medians(soft_path)
+    backend = soft_data.get("context", {}).get("extended_backend", "?")
+    print(f"  the second binary computes with the {backend} back-end")
+    print(f"  {'ns/text':44} {'x87':>8} {'soft':>8}")
+    for label, case, clib, _, _ in SOFT_TARGETS:
+        for name in (case, clib):
+            if name in x87 and name in sw:
+                print(f"  {name:44} {x87[name] / x87_counters[name]['texts']:8.1f} "
+                      f"{sw[name] / sw_counters[name]['texts']:8.1f}")
+    print()
+    print(f"  {'ratio':44} {'value':>7} {'target':>8}")
+    for label, case, clib, limit_x87, limit_clib in SOFT_TARGETS:
+        if not all(n in m for n in (case, clib) for m in (x87, sw)):
+            print(f"  {label:44} {'-':>7}  (not run)")
+            continue
+        # The two binaries run one after the other; dividing each by the C
+        # library pipeline of its own run (the same code in both) takes out
+        # a change of the machine's speed between them.
+        to_clib = round(sw[case] / sw[clib], 3)
+        to_x87 = round(to_clib / (x87[case] / x87[clib]), 3)
+        raw = sw[case] / x87[case]
+        print(f"  {'soft / x87, ' + label:44} {to_x87:7.3f} {'<= ' + str(limit_x87):>8}  "
+              f"{judged(to_x87, limit_x87)}  (unnormalised {raw:.3f})")
+        print(f"  {'soft / C library, ' + label:44} {to_clib:7.3f} {'<= ' + str(limit_clib):>8}  "
+              f"{judged(to_clib, limit_clib)}")
 
 
 def batch_input(path, count=1_000_000):
@@ -157,6 +218,9 @@ def main(argv):
                                  epilog=__doc__.split("\n", 2)[2])
     sub = ap.add_subparsers(dest="part", required=True)
     sub.add_parser("core").add_argument("json")
+    sp = sub.add_parser("soft")
+    sp.add_argument("x87_json")
+    sp.add_argument("soft_json")
     sub.add_parser("batch-input").add_argument("file")
     b = sub.add_parser("batch")
     for name, kind in (("ours-1m", float), ("ours-100k", float), ("mawk-1m", float),
@@ -168,6 +232,8 @@ def main(argv):
 
     if a.part == "core":
         core(a.json)
+    elif a.part == "soft":
+        soft(a.x87_json, a.soft_json)
     elif a.part == "batch-input":
         batch_input(a.file)
     elif a.part == "batch":

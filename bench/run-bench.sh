@@ -53,6 +53,22 @@ fi
 
 python3 "$here/report.py" core "$work/bench.json"
 
+# The conversions again on the software model of the extended format, where
+# the build has it beside the x87 unit.
+soft="$build/bench/valutrix-bench-soft"
+if [[ -x "$soft" ]]; then
+    echo
+    echo "== the software extended format beside the x87 unit"
+    soft_args=("${args[@]/--benchmark_out=*/--benchmark_out=$work/soft.json}")
+    soft_args+=(--benchmark_filter='^BM_(LireTextToEuroText|EuroTextToLireText|CLibraryLireToEuro|CLibraryEuroToLire)$')
+    if ! LC_ALL=C "${pin[@]}" "$soft" "${soft_args[@]}" >"$work/soft-console.txt" 2>&1; then
+        cat "$work/soft-console.txt" >&2
+        echo "run-bench: $soft failed" >&2
+        exit 1
+    fi
+    python3 "$here/report.py" soft "$work/bench.json" "$work/soft.json"
+fi
+
 [[ "${BENCH_SKIP_PROGRAMS:-0}" == 1 ]] && exit 0
 
 echo
