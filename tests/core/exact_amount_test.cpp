@@ -12,25 +12,10 @@
 #include "core/exact_amount.h"
 #include "core/extended.h"
 #include "core/locale_number.h"
+#include "show_extended.h"
 
 namespace valutrix {
 namespace {
-
-// The extended value as a long double, exactly: long double holds every
-// extended value on x86-64 (it is that format) and on ARM64 (a wider one), so
-// the comparison below leans on neither back-end's arithmetic.
-long double AsLongDouble(Extended x) {
-    const ExtendedBits bits = BitsOf(x);
-    const int biased = bits.signExponent & 0x7FFF;
-    long double magnitude;
-    if (biased == 0x7FFF) {
-        magnitude = (bits.significand << 1) ? NAN : INFINITY;
-    } else {
-        magnitude = std::ldexp(static_cast<long double>(bits.significand),
-                               (biased == 0 ? 1 : biased) - 16383 - 63);
-    }
-    return (bits.signExponent & 0x8000) ? -magnitude : magnitude;
-}
 
 // "d1d2...e<n>": the amount in a form strtold reads, for comparison.
 std::string Canonical(const ExactAmount& a) {

@@ -19,24 +19,9 @@
 #include "core/legal.h"
 #include "core/locale_number.h"
 #include "fuzz_targets.h"
+#include "tests/core/show_extended.h"
 
 namespace {
-
-// The extended value as a long double, exactly: long double holds every
-// extended value on x86-64 (it is that format) and on ARM64 (a wider one), so
-// the comparison below leans on neither back-end's arithmetic.
-long double AsLongDouble(valutrix::Extended x) {
-    const valutrix::ExtendedBits bits = valutrix::BitsOf(x);
-    const int biased = bits.signExponent & 0x7FFF;
-    long double magnitude;
-    if (biased == 0x7FFF) {
-        magnitude = (bits.significand << 1) ? NAN : INFINITY;
-    } else {
-        magnitude = std::ldexp(static_cast<long double>(bits.significand),
-                               (biased == 0 ? 1 : biased) - 16383 - 63);
-    }
-    return (bits.signExponent & 0x8000) ? -magnitude : magnitude;
-}
 
 struct Outcome {
     std::string text;                        // the result, when converted
@@ -90,7 +75,7 @@ void Compare(const Outcome& legacy, const Outcome& legal, char mark, bool toEuro
     valutrix::Extended legacyValue = 0, legalValue = 0;
     FUZZ_CHECK(valutrix::TryAmountFromText(legacy.text, mark, legacyValue), "unreadable result %s",
                legacy.text.c_str());
-    const long double a = AsLongDouble(legacyValue);
+    const long double a = valutrix::AsLongDouble(legacyValue);
     // The window's result near the end of the legal range: the legal one may
     // refuse there (its range stops at a round figure below the window's).
     if (legal.failure) {
@@ -102,7 +87,7 @@ void Compare(const Outcome& legacy, const Outcome& legal, char mark, bool toEuro
     FUZZ_CHECK(HasLegalForm(legal.text, mark, toEuro), "%s: legal text %s", way, legal.text.c_str());
     FUZZ_CHECK(valutrix::TryAmountFromText(legal.text, mark, legalValue), "unreadable legal %s",
                legal.text.c_str());
-    const long double b = AsLongDouble(legalValue);
+    const long double b = valutrix::AsLongDouble(legalValue);
     // One unit of the result apart at most, besides the window's 15 digits and
     // its binary error of a few parts in 10^16.
     const long double unit = toEuro ? 0.01L : 1;
