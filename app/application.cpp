@@ -33,15 +33,13 @@ namespace {
 int programArgc = 1;
 char* programArgv[] = {nullptr, nullptr};
 
-int& ProgramNameOnly(int argc, char** argv)
-{
+int& ProgramNameOnly(int argc, char** argv) {
     static char fallbackName[] = "valutrix";
     programArgv[0] = argc > 0 && argv && argv[0] ? argv[0] : fallbackName;
     return programArgc;
 }
 
-QString ClassNameOf(const std::type_info& type)
-{
+QString ClassNameOf(const std::type_info& type) {
     int status = 0;
     char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
     QString name = QString::fromUtf8(status == 0 && demangled ? demangled : type.name());
@@ -52,35 +50,31 @@ QString ClassNameOf(const std::type_info& type)
 // "Exception <class> in module <executable> at <address>.\n<message>\n".
 // C++ keeps no record of where an exception was raised, so the address is
 // always zero.
-QString FallbackText(const QString& className, const std::string& message)
-{
+QString FallbackText(const QString& className, const std::string& message) {
     const QString module = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     return QStringLiteral("Exception %1 in module %2 at %3.\n%4\n")
         .arg(className, module, QStringLiteral("%1").arg(0, 16, 16, QLatin1Char('0')),
-             QString::fromStdString(MessageWithFullStop(message)));
+            QString::fromStdString(MessageWithFullStop(message)));
 }
 
 }  // namespace
 
 TApplication::TApplication(int& argc, char** argv)
     : QApplication(ProgramNameOnly(argc, argv), programArgv),
-      title_(ApplicationTitleFromPath(applicationFilePath()))
-{
+      title_(ApplicationTitleFromPath(applicationFilePath())) {
     setWindowIcon(QIcon(QPixmap(valutrix_xpm)));
     // Lets the desktop match the window to the installed desktop entry.
     setDesktopFileName(QStringLiteral("io.github.valutrix.Valutrix"));
     new EndSignalWatcher(this);
 }
 
-TApplication::~TApplication()
-{
+TApplication::~TApplication() {
     // The windows go before the application object that they need.
     mainForm_ = nullptr;
     forms_.clear();
 }
 
-int TApplication::Start(const std::function<void()>& startUp)
-{
+int TApplication::Start(const std::function<void()>& startUp) {
     std::optional<std::string> failure;
     try {
         InitFloatingPoint();
@@ -94,29 +88,24 @@ int TApplication::Start(const std::function<void()>& startUp)
     if (!failure) {
         // A handler that ran outside any event (none should) left its error
         // here; it is reported like one in the loop.
-        if (std::exception_ptr parked = TakeHandlerException())
-            ReportLoopError(parked);
+        if (std::exception_ptr parked = TakeHandlerException()) ReportLoopError(parked);
     } else {
         ShowException(Exception(*failure));
     }
     return 0;
 }
 
-void TApplication::Run()
-{
-    if (!mainForm_)
-        return;
+void TApplication::Run() {
+    if (!mainForm_) return;
     mainForm_->show();
     exec();
 }
 
-void TApplication::ShowException(const Exception& error) const
-{
+void TApplication::ShowException(const Exception& error) const {
     ShowErrorDialog(title_, error.Message());
 }
 
-bool TApplication::notify(QObject* receiver, QEvent* event)
-{
+bool TApplication::notify(QObject* receiver, QEvent* event) {
     bool handled = false;
     std::exception_ptr error;
     try {
@@ -124,25 +113,19 @@ bool TApplication::notify(QObject* receiver, QEvent* event)
     } catch (...) {
         error = std::current_exception();
     }
-    if (!error)
-        error = TakeHandlerException();
-    if (error)
-        ReportLoopError(error);
+    if (!error) error = TakeHandlerException();
+    if (error) ReportLoopError(error);
     return handled;
 }
 
-bool TApplication::event(QEvent* event)
-{
-    if (event->type() == QEvent::LocaleChange)
-        RefreshDecimalMark();
+bool TApplication::event(QEvent* event) {
+    if (event->type() == QEvent::LocaleChange) RefreshDecimalMark();
     return QApplication::event(event);
 }
 
-void TApplication::ReportLoopError(const std::exception_ptr& error) const
-{
+void TApplication::ReportLoopError(const std::exception_ptr& error) const {
     // A mouse grab of the failed handler's control would outlast the box.
-    if (QWidget* grabber = QWidget::mouseGrabber())
-        grabber->releaseMouse();
+    if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
 
     // Only the text is kept: the box runs after the exception is gone.
     std::optional<std::string> message;
@@ -158,10 +141,8 @@ void TApplication::ReportLoopError(const std::exception_ptr& error) const
     } catch (...) {
         fallback = FallbackText(QStringLiteral("unknown"), std::string());
     }
-    if (message)
-        ShowException(Exception(*message));
-    else
-        ShowFallbackBox(fallback);
+    if (message) ShowException(Exception(*message));
+    else ShowFallbackBox(fallback);
 }
 
 }  // namespace valutrix

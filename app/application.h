@@ -66,13 +66,11 @@ private:
 };
 
 template <class Form>
-void TApplication::CreateForm(Form*& reference)
-{
+void TApplication::CreateForm(Form*& reference) {
     reference = nullptr;
     auto form = std::make_unique<Form>();
     reference = form.get();
-    if (!mainForm_)
-        mainForm_ = form.get();
+    if (!mainForm_) mainForm_ = form.get();
     forms_.push_back(std::move(form));
 }
 

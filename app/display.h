@@ -30,8 +30,7 @@ using WaylandConnector = std::function<bool(const std::string& socketPath)>;
 // that draws without a display server (offscreen, minimal, linuxfb, eglfs,
 // vnc...) always counts as available.
 std::optional<std::string> UnavailableDisplay(const EnvironmentReader& environment,
-                                              const XConnector& connectX,
-                                              const WaylandConnector& connectWayland);
+    const XConnector& connectX, const WaylandConnector& connectWayland);
 
 // The same for this process: its environment and real connection attempts
 // (libxcb, loaded at run time, and the Wayland socket). An X connection that

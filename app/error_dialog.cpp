@@ -21,19 +21,16 @@ namespace {
 // thousand characters would give a box taller than the screen, its OK button
 // out of reach. Such a text goes into a read-only scrolling view that takes
 // the label's place; a box whose text fits keeps the plain label.
-void FitTextOnScreen(QMessageBox& box, const QString& text, const QScreen& screen)
-{
+void FitTextOnScreen(QMessageBox& box, const QString& text, const QScreen& screen) {
     auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
     auto* grid = qobject_cast<QGridLayout*>(box.layout());
-    if (!label || !grid)
-        return;
+    if (!label || !grid) return;
     const QRect area = screen.availableGeometry();
     const int width = std::min(area.width() / 2, 500);
     const int limit = area.height() / 2;
     const QRect needed = QFontMetrics(label->font())
                              .boundingRect(QRect(0, 0, width, limit), Qt::TextWrapAnywhere, text);
-    if (needed.height() <= limit)
-        return;
+    if (needed.height() <= limit) return;
     auto* view = new QPlainTextEdit(&box);
     view->setObjectName(QStringLiteral("valutrix_long_text"));
     view->setPlainText(text);
@@ -46,8 +43,7 @@ void FitTextOnScreen(QMessageBox& box, const QString& text, const QScreen& scree
     label->hide();
 }
 
-void RunStopBox(const QString& caption, const QString& text)
-{
+void RunStopBox(const QString& caption, const QString& text) {
     const QPointer<QWidget> active = QApplication::activeWindow();
     QScreen* screen = active ? active->screen() : QGuiApplication::primaryScreen();
 
@@ -68,20 +64,15 @@ void RunStopBox(const QString& caption, const QString& text)
 
     // Activating the window again gives the focus back to the control that
     // had it.
-    if (active)
-        active->activateWindow();
+    if (active) active->activateWindow();
 }
 
 }  // namespace
 
-void ShowErrorDialog(const QString& caption, const std::string& message)
-{
+void ShowErrorDialog(const QString& caption, const std::string& message) {
     RunStopBox(caption, QString::fromStdString(MessageWithFullStop(message)));
 }
 
-void ShowFallbackBox(const QString& text)
-{
-    RunStopBox(QStringLiteral("Application Error"), text);
-}
+void ShowFallbackBox(const QString& text) { RunStopBox(QStringLiteral("Application Error"), text); }
 
 }  // namespace valutrix

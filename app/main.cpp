@@ -6,8 +6,7 @@
 #include "app/end_signals.h"
 #include "ui/form1.h"
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     // First of all, so that an end signal during start-up is not lost.
     valutrix::CatchEndSignals();
 

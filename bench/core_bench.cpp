@@ -75,8 +75,12 @@ std::vector<std::string> MakeLireCorpus() {
         std::string t;
         switch (i % 4) {
             case 0:
-            case 1: t = draw.Number(draw.Between(1, 12)); break;
-            case 2: t = draw.Number(draw.Between(1, 9)) + '.' + draw.AnyDigits(draw.Between(1, 3)); break;
+            case 1:
+                t = draw.Number(draw.Between(1, 12));
+                break;
+            case 2:
+                t = draw.Number(draw.Between(1, 9)) + '.' + draw.AnyDigits(draw.Between(1, 3));
+                break;
             default: {
                 t = draw.Number(draw.Between(1, 3));
                 if (draw.Below(2)) t += '.' + draw.AnyDigits(draw.Between(1, 2));
@@ -141,8 +145,8 @@ const std::vector<double>& TypicalResults() {
             double euro = 0;
             const std::string& t = EuroCorpus()[i];
             std::from_chars(t.data(), t.data() + t.size(), euro);
-            r.push_back(valutrix::EuroProductToLire(
-                valutrix::NarrowToDouble(static_cast<Extended>(euro) * static_cast<Extended>(valutrix::LirePerEuro))));
+            r.push_back(valutrix::EuroProductToLire(valutrix::NarrowToDouble(
+                static_cast<Extended>(euro) * static_cast<Extended>(valutrix::LirePerEuro))));
         }
         return r;
     }();
@@ -189,7 +193,8 @@ void CountTexts(benchmark::State& state, std::size_t texts) {
 }
 
 template <class Convert>
-void RunTextToText(benchmark::State& state, const std::vector<std::string>& corpus, Convert convert) {
+void RunTextToText(
+    benchmark::State& state, const std::vector<std::string>& corpus, Convert convert) {
     for (auto _ : state) {
         for (const std::string& t : corpus) {
             std::string r = convert(t);
@@ -305,7 +310,8 @@ BENCHMARK(BM_Snprintf15Lg);
 // ---- whole conversions ------------------------------------------------------
 
 void BM_LireTextToEuroText(benchmark::State& state) {
-    RunTextToText(state, LireCorpus(), [](const std::string& t) { return valutrix::LireTextToEuroText(t, '.'); });
+    RunTextToText(state, LireCorpus(),
+        [](const std::string& t) { return valutrix::LireTextToEuroText(t, '.'); });
 }
 BENCHMARK(BM_LireTextToEuroText);
 
@@ -317,14 +323,16 @@ BENCHMARK(BM_CLibraryLireToEuro);
 // Through the user's conventions (the environment's numeric locale, here C),
 // as the window and the batch converter call it.
 void BM_EuroTextToLireText(benchmark::State& state) {
-    RunTextToText(state, EuroCorpus(), [](const std::string& t) { return valutrix::EuroTextToLireText(t, '.'); });
+    RunTextToText(state, EuroCorpus(),
+        [](const std::string& t) { return valutrix::EuroTextToLireText(t, '.'); });
 }
 BENCHMARK(BM_EuroTextToLireText);
 
 // The same with the conventions given: without the environment look-up.
 void BM_EuroTextToLireTextGivenConventions(benchmark::State& state) {
     static const valutrix::NumberConventions c;
-    RunTextToText(state, EuroCorpus(), [](const std::string& t) { return valutrix::EuroTextToLireText(t, '.', c); });
+    RunTextToText(state, EuroCorpus(),
+        [](const std::string& t) { return valutrix::EuroTextToLireText(t, '.', c); });
 }
 BENCHMARK(BM_EuroTextToLireTextGivenConventions);
 
@@ -335,13 +343,15 @@ BENCHMARK(BM_CLibraryEuroToLire);
 
 // The Italian user's case: decimal comma, '.' as thousands separator.
 void BM_LireTextToEuroTextItalian(benchmark::State& state) {
-    RunTextToText(state, ItalianLireCorpus(), [](const std::string& t) { return valutrix::LireTextToEuroText(t, ','); });
+    RunTextToText(state, ItalianLireCorpus(),
+        [](const std::string& t) { return valutrix::LireTextToEuroText(t, ','); });
 }
 BENCHMARK(BM_LireTextToEuroTextItalian);
 
 void BM_EuroTextToLireTextItalian(benchmark::State& state) {
-    RunTextToText(state, ItalianEuroCorpus(),
-                  [](const std::string& t) { return valutrix::EuroTextToLireText(t, ',', ItalianConventions()); });
+    RunTextToText(state, ItalianEuroCorpus(), [](const std::string& t) {
+        return valutrix::EuroTextToLireText(t, ',', ItalianConventions());
+    });
 }
 BENCHMARK(BM_EuroTextToLireTextItalian);
 
@@ -432,7 +442,8 @@ const std::vector<T>& ExtendedOperands() {
     static const auto operands = [] {
         std::vector<T> v;
         Draw draw(kSeed + 3);
-        for (std::size_t i = 0; i < 1024; ++i) v.push_back(T(static_cast<double>(draw.Between(1, 1000000000)) / 7));
+        for (std::size_t i = 0; i < 1024; ++i)
+            v.push_back(T(static_cast<double>(draw.Between(1, 1000000000)) / 7));
         return v;
     }();
     return operands;
@@ -477,14 +488,15 @@ void BM_ExtendedRoundAndNarrow(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * v.size()));
 }
 BENCHMARK(BM_ExtendedRoundAndNarrow<long double>)->Name("BM_ExtendedRoundAndNarrow/x87");
-BENCHMARK(BM_ExtendedRoundAndNarrow<valutrix::SoftExtended>)->Name("BM_ExtendedRoundAndNarrow/soft");
+BENCHMARK(BM_ExtendedRoundAndNarrow<valutrix::SoftExtended>)
+    ->Name("BM_ExtendedRoundAndNarrow/soft");
 
 #endif
 
 // How often the C library pipeline gives the core's text on the corpus: it is
 // the quick alternative, not an exact one.
-std::string Agreement(const std::vector<std::string>& corpus, std::string (*core)(const std::string&),
-                      std::string (*clib)(const std::string&)) {
+std::string Agreement(const std::vector<std::string>& corpus,
+    std::string (*core)(const std::string&), std::string (*clib)(const std::string&)) {
     std::size_t same = 0;
     for (const std::string& t : corpus) same += core(t) == clib(t);
     return std::to_string(same) + " of " + std::to_string(corpus.size());
@@ -499,14 +511,14 @@ int main(int argc, char** argv) {
     valutrix::InitFloatingPoint();
 
     benchmark::AddCustomContext("extended_backend", valutrix::kExtendedBackEnd);
-    benchmark::AddCustomContext(
-        "lire_to_euro_clib_agrees",
-        Agreement(LireCorpus(), [](const std::string& t) { return valutrix::LireTextToEuroText(t, '.'); },
-                  CLibraryLireToEuro));
-    benchmark::AddCustomContext(
-        "euro_to_lire_clib_agrees",
-        Agreement(EuroCorpus(), [](const std::string& t) { return valutrix::EuroTextToLireText(t, '.'); },
-                  CLibraryEuroToLire));
+    benchmark::AddCustomContext("lire_to_euro_clib_agrees",
+        Agreement(
+            LireCorpus(), [](const std::string& t) { return valutrix::LireTextToEuroText(t, '.'); },
+            CLibraryLireToEuro));
+    benchmark::AddCustomContext("euro_to_lire_clib_agrees",
+        Agreement(
+            EuroCorpus(), [](const std::string& t) { return valutrix::EuroTextToLireText(t, '.'); },
+            CLibraryEuroToLire));
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

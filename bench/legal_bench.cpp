@@ -34,9 +34,14 @@ std::vector<std::string> MakeTexts(bool lire, char mark) {
         if (lire) {
             switch (i % 4) {
                 case 0:
-                case 1: t = digits(1 + random() % 12); break;
-                case 2: t = digits(1 + random() % 9) + mark + digits(1 + random() % 3); break;
-                default: t = digits(1 + random() % 3) + 'E' + std::to_string(random() % 10);
+                case 1:
+                    t = digits(1 + random() % 12);
+                    break;
+                case 2:
+                    t = digits(1 + random() % 9) + mark + digits(1 + random() % 3);
+                    break;
+                default:
+                    t = digits(1 + random() % 3) + 'E' + std::to_string(random() % 10);
             }
         } else {
             t = digits(1 + random() % 9);
@@ -77,7 +82,8 @@ BENCHMARK(BM_LegacyLireToEuro)->Arg(0)->Arg(1);
 void BM_LegalLireToEuro(benchmark::State& state) {
     const char mark = MarkOf(state);
     const auto texts = MakeTexts(true, mark);
-    Run(state, texts, [&](const std::string& t) { return valutrix::LegalLireTextToEuroText(t, mark); });
+    Run(state, texts,
+        [&](const std::string& t) { return valutrix::LegalLireTextToEuroText(t, mark); });
 }
 BENCHMARK(BM_LegalLireToEuro)->Arg(0)->Arg(1);
 
@@ -105,28 +111,33 @@ BENCHMARK(BM_LegalEuroToLire)->Arg(0)->Arg(1);
 std::vector<std::string> LongTexts() {
     const std::string amount = "1234567.89";
     const std::string tail = "1234567." + std::string(4000, '3');
-    return {std::string(32767 - amount.size(), '0') + amount, std::string(32767 - tail.size(), '0') + tail};
+    return {std::string(32767 - amount.size(), '0') + amount,
+        std::string(32767 - tail.size(), '0') + tail};
 }
 
 void BM_LegacyLireToEuroLong(benchmark::State& state) {
-    Run(state, LongTexts(), [](const std::string& t) { return valutrix::LireTextToEuroText(t, '.'); });
+    Run(state, LongTexts(),
+        [](const std::string& t) { return valutrix::LireTextToEuroText(t, '.'); });
 }
 BENCHMARK(BM_LegacyLireToEuroLong);
 
 void BM_LegalLireToEuroLong(benchmark::State& state) {
-    Run(state, LongTexts(), [](const std::string& t) { return valutrix::LegalLireTextToEuroText(t, '.'); });
+    Run(state, LongTexts(),
+        [](const std::string& t) { return valutrix::LegalLireTextToEuroText(t, '.'); });
 }
 BENCHMARK(BM_LegalLireToEuroLong);
 
 void BM_LegacyEuroToLireLong(benchmark::State& state) {
-    Run(state, LongTexts(),
-        [](const std::string& t) { return valutrix::EuroTextToLireText(t, '.', Conventions('.')); });
+    Run(state, LongTexts(), [](const std::string& t) {
+        return valutrix::EuroTextToLireText(t, '.', Conventions('.'));
+    });
 }
 BENCHMARK(BM_LegacyEuroToLireLong);
 
 void BM_LegalEuroToLireLong(benchmark::State& state) {
-    Run(state, LongTexts(),
-        [](const std::string& t) { return valutrix::LegalEuroTextToLireText(t, '.', Conventions('.')); });
+    Run(state, LongTexts(), [](const std::string& t) {
+        return valutrix::LegalEuroTextToLireText(t, '.', Conventions('.'));
+    });
 }
 BENCHMARK(BM_LegalEuroToLireLong);
 

@@ -26,13 +26,13 @@
 #include <string>
 #include <string_view>
 
-#include "core/message.h"
 #include "core/amount_text.h"
 #include "core/convert.h"
 #include "core/exceptions.h"
 #include "core/extended.h"
 #include "core/legal.h"
 #include "core/locale_number.h"
+#include "core/message.h"
 
 #ifndef VALUTRIX_VERSION
 #error "VALUTRIX_VERSION is set by cli/CMakeLists.txt from the project version"
@@ -439,8 +439,8 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
         // Only running out of memory gets here: every conversion failure is
         // reported by its line.
-        std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(kProgram.size()), kProgram.data(),
-                     e.what());
+        std::fprintf(
+            stderr, "%.*s: %s\n", static_cast<int>(kProgram.size()), kProgram.data(), e.what());
         return kExitFailed;
     }
 }

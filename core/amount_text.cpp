@@ -113,7 +113,8 @@ Extended AmountFromText(std::string_view text, char mark) {
     Extended value;
     if (!TryAmountFromText(text, mark, value)) {
         // The message quotes the text as read, which a NUL would end.
-        if (const auto nul = text.find('\0'); nul != std::string_view::npos) text = text.substr(0, nul);
+        if (const auto nul = text.find('\0'); nul != std::string_view::npos)
+            text = text.substr(0, nul);
         std::string message;
         message.reserve(text.size() + 40);
         message += '\'';
@@ -153,7 +154,9 @@ char* WriteDigits(char* out, const char* digits, int count) {
 }
 
 // The decimal digits of n, most significant first; returns the end.
-inline char* WriteInteger(char* out, std::uint64_t n) { return std::to_chars(out, out + 20, n).ptr; }
+inline char* WriteInteger(char* out, std::uint64_t n) {
+    return std::to_chars(out, out + 20, n).ptr;
+}
 
 // The text of the two kinds of value the converter writes, whole lire and
 // whole cents, straight from the integer; 0 for any other value, which takes

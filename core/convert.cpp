@@ -18,8 +18,8 @@ std::string LireTextToEuroText(std::string_view lireText, char mark) {
     });
 }
 
-std::string EuroTextToLireText(std::string_view euroText, char mark,
-                               const NumberConventions& conventions) {
+std::string EuroTextToLireText(
+    std::string_view euroText, char mark, const NumberConventions& conventions) {
     return ResettingFloatingPointOnFailure([&] {
         const TextNumberRules rules{conventions, mark};
         const Variant rate(LirePerEuro);

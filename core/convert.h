@@ -24,7 +24,7 @@ std::string EuroTextToLireText(std::string_view euroText, char mark);
 
 // The same with the locale's conventions given rather than taken from the
 // environment.
-std::string EuroTextToLireText(std::string_view euroText, char mark,
-                               const NumberConventions& conventions);
+std::string EuroTextToLireText(
+    std::string_view euroText, char mark, const NumberConventions& conventions);
 
 }  // namespace valutrix

@@ -33,8 +33,8 @@ struct ExactAmount {
     std::size_t DigitCount() const { return integerDigits.size() + fractionDigits.size(); }
     // The i-th mantissa digit (0 .. 9), integer digits first.
     unsigned DigitAt(std::size_t i) const {
-        const char c = i < integerDigits.size() ? integerDigits[i]
-                                                : fractionDigits[i - integerDigits.size()];
+        const char c =
+            i < integerDigits.size() ? integerDigits[i] : fractionDigits[i - integerDigits.size()];
         return static_cast<unsigned>(c - '0');
     }
     // The power of ten that the i-th digit stands for.
@@ -48,7 +48,9 @@ struct ExactAmount {
 void FindSignificantDigits(ExactAmount& amount);
 
 // The index of the first nonzero mantissa digit, or DigitCount() for zero.
-inline std::size_t FirstSignificantDigit(const ExactAmount& amount) { return amount.firstSignificant; }
+inline std::size_t FirstSignificantDigit(const ExactAmount& amount) {
+    return amount.firstSignificant;
+}
 
 // Whether `amount` is zero (of either sign).
 inline bool IsZero(const ExactAmount& amount) {

@@ -20,10 +20,10 @@ private:
 };
 
 // Declares a class of the family with the given base.
-#define VALUTRIX_EXCEPTION(Name, Base)              \
-    class Name : public Base {                      \
-    public:                                         \
-        using Base::Base;                           \
+#define VALUTRIX_EXCEPTION(Name, Base) \
+    class Name : public Base {         \
+    public:                            \
+        using Base::Base;              \
     }
 
 VALUTRIX_EXCEPTION(EAbort, Exception);
@@ -33,10 +33,10 @@ VALUTRIX_EXCEPTION(EExternal, Exception);
 VALUTRIX_EXCEPTION(EMathError, EExternal);
 
 // The floating-point faults have fixed messages.
-#define VALUTRIX_MATH_EXCEPTION(Name, Text)         \
-    class Name : public EMathError {                \
-    public:                                         \
-        Name() : EMathError(Text) {}                \
+#define VALUTRIX_MATH_EXCEPTION(Name, Text) \
+    class Name : public EMathError {        \
+    public:                                 \
+        Name() : EMathError(Text) {}        \
     }
 
 VALUTRIX_MATH_EXCEPTION(EInvalidOp, "Invalid floating point operation");

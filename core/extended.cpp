@@ -38,7 +38,8 @@ void InitFloatingPoint() {
 ReadingFloatScope::ReadingFloatScope() : saved_(X87ControlWord()) {
     // Keep the caller's word when it already reads with 64 bits to nearest
     // and masks everything: loading a control word is not free.
-    if ((saved_ & (kPrecisionAndRounding | 0x3F)) != (kControlWord & (kPrecisionAndRounding | 0x3F)))
+    if ((saved_ & (kPrecisionAndRounding | 0x3F)) !=
+        (kControlWord & (kPrecisionAndRounding | 0x3F)))
         LoadX87ControlWord(kControlWord);
 }
 

@@ -73,7 +73,9 @@ constexpr Extended MakeExtended(std::uint16_t signExponent, std::uint64_t signif
 #endif
 }
 
-constexpr Extended MakeExtended(ExtendedBits bits) { return MakeExtended(bits.signExponent, bits.significand); }
+constexpr Extended MakeExtended(ExtendedBits bits) {
+    return MakeExtended(bits.signExponent, bits.significand);
+}
 
 constexpr std::uint64_t BitsOf(double d) { return std::bit_cast<std::uint64_t>(d); }
 

@@ -52,9 +52,7 @@ std::string Limit(std::string_view digits, long long weight, char mark, std::str
     return s;
 }
 
-char* WriteUnsigned(char* out, std::uint64_t n) {
-    return std::to_chars(out, out + 20, n).ptr;
-}
+char* WriteUnsigned(char* out, std::uint64_t n) { return std::to_chars(out, out + 20, n).ptr; }
 
 }  // namespace
 
@@ -141,7 +139,8 @@ std::string CentsToText(std::int64_t cents, char mark) {
 
 std::string LireToText(std::int64_t lire) {
     char buf[24];
-    return std::string(buf, static_cast<std::size_t>(std::to_chars(buf, buf + sizeof buf, lire).ptr - buf));
+    return std::string(
+        buf, static_cast<std::size_t>(std::to_chars(buf, buf + sizeof buf, lire).ptr - buf));
 }
 
 std::string LegalLireTextToEuroText(std::string_view lireText, char mark) {
@@ -157,8 +156,8 @@ std::string LegalLireTextToEuroText(std::string_view lireText, char mark) {
     return CentsToText(LegalLireToCents(lire, lireText, mark), mark);
 }
 
-std::string LegalEuroTextToLireText(std::string_view euroText, char mark,
-                                    const NumberConventions& conventions) {
+std::string LegalEuroTextToLireText(
+    std::string_view euroText, char mark, const NumberConventions& conventions) {
     // The locale number reader's scan, then the strict reader, as the
     // window's conversion reads a euro text; the normalised number is kept
     // as it is, digit for digit.

@@ -66,8 +66,8 @@ std::string LegalLireTextToEuroText(std::string_view lireText, char mark);
 // Euro text to lire text: the locale number reader with `conventions` first,
 // then the strict reader with `mark`; a text that neither takes raises the
 // variant error that the window's conversion raises for it.
-std::string LegalEuroTextToLireText(std::string_view euroText, char mark,
-                                    const NumberConventions& conventions);
+std::string LegalEuroTextToLireText(
+    std::string_view euroText, char mark, const NumberConventions& conventions);
 
 // The same with the conventions of the user's locale.
 std::string LegalEuroTextToLireText(std::string_view euroText, char mark);

@@ -1,10 +1,10 @@
 #include "core/locale_number.h"
 
-#include <cmath>
-#include <charconv>
-#include <cstdlib>
 #include <langinfo.h>
 #include <locale.h>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
 
 namespace valutrix {
 
@@ -34,7 +34,9 @@ std::size_t BlankBefore(std::string_view s) {
     return 0;
 }
 
-bool IsNoBreakSpace(std::string_view sep) { return sep == kNoBreakSpace || sep == kNarrowNoBreakSpace; }
+bool IsNoBreakSpace(std::string_view sep) {
+    return sep == kNoBreakSpace || sep == kNarrowNoBreakSpace;
+}
 
 // Length of a grouping separator at the start of `s`, 0 if none.
 std::size_t GroupSeparatorAt(std::string_view s, const NumberConventions& c) {
@@ -177,7 +179,8 @@ std::uint32_t ReadLocaleNumber(std::string_view text, const NumberConventions& c
     if (!ScanLocaleNumber(text, c, out)) return kStatusTypeMismatch;
 
     double result;
-    const auto [ptr, ec] = std::from_chars(out.begin(), out.end(), result, std::chars_format::general);
+    const auto [ptr, ec] =
+        std::from_chars(out.begin(), out.end(), result, std::chars_format::general);
     if (ec == std::errc{} && ptr == out.end()) {
         value = result;
         return kStatusOk;

@@ -63,12 +63,12 @@ std::string UserNumericLocaleName();
 // length, or kNotALocaleNumber when the text is not a number. `out` needs room
 // for text.size() characters. Nothing is rounded: the digits are the text's.
 inline constexpr std::size_t kNotALocaleNumber = static_cast<std::size_t>(-1);
-std::size_t NormalizeLocaleNumber(std::string_view text, const NumberConventions& conventions,
-                                  char* out);
+std::size_t NormalizeLocaleNumber(
+    std::string_view text, const NumberConventions& conventions, char* out);
 
 // Reads `text` by `conventions`; returns kStatusOk with `value` set, or
 // kStatusTypeMismatch, or kStatusOverflow.
-std::uint32_t ReadLocaleNumber(std::string_view text, const NumberConventions& conventions,
-                               double& value);
+std::uint32_t ReadLocaleNumber(
+    std::string_view text, const NumberConventions& conventions, double& value);
 
 }  // namespace valutrix

@@ -23,7 +23,8 @@ Extended PowerOfTen(std::int32_t exponent) {
 double RoundAmount(double value, std::int8_t digit) {
     // Whole units: the factor is 1, so the quotient is the value itself and
     // the product the integer, both exact.
-    if (digit == 0) return NarrowToDouble(static_cast<Extended>(RoundToInt64(static_cast<Extended>(value))));
+    if (digit == 0)
+        return NarrowToDouble(static_cast<Extended>(RoundToInt64(static_cast<Extended>(value))));
     // Cents: NarrowToDouble(PowerOfTen(-2)) is the double 0.01 (a test pins it).
     const double factor = digit == -2 ? 0.01 : NarrowToDouble(PowerOfTen(digit));
     const Extended quotient = static_cast<Extended>(value) / static_cast<Extended>(factor);

@@ -37,12 +37,16 @@ public:
     constexpr SoftExtended() = default;
 
     // Exact for every integer up to 64 bits.
+    // (clang-format 14 misplaces a requires clause.)
+    // clang-format off
     template <class T>
         requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
     constexpr SoftExtended(T value) {  // NOLINT: converts like the built-in types
+        // clang-format on
         if constexpr (std::is_signed_v<T>) {
             const auto v = static_cast<std::int64_t>(value);
-            const std::uint64_t magnitude = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+            const std::uint64_t magnitude =
+                v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
             *this = FromInteger(v < 0, magnitude);
         } else {
             *this = FromInteger(false, static_cast<std::uint64_t>(value));
@@ -72,10 +76,16 @@ public:
     constexpr std::uint16_t BiasedExponent() const { return signExponent_ & 0x7FFF; }
     constexpr std::uint64_t Significand() const { return significand_; }
     constexpr bool IsZero() const { return BiasedExponent() == 0 && significand_ == 0; }
-    constexpr bool IsInfinity() const { return BiasedExponent() == 0x7FFF && significand_ == kIntegerBit; }
-    constexpr bool IsNaN() const { return BiasedExponent() == 0x7FFF && significand_ != kIntegerBit; }
+    constexpr bool IsInfinity() const {
+        return BiasedExponent() == 0x7FFF && significand_ == kIntegerBit;
+    }
+    constexpr bool IsNaN() const {
+        return BiasedExponent() == 0x7FFF && significand_ != kIntegerBit;
+    }
 
-    constexpr SoftExtended operator-() const { return FromBits(signExponent_ ^ 0x8000, significand_); }
+    constexpr SoftExtended operator-() const {
+        return FromBits(signExponent_ ^ 0x8000, significand_);
+    }
     constexpr SoftExtended& operator*=(SoftExtended b) { return *this = *this * b; }
     constexpr SoftExtended& operator/=(SoftExtended b) { return *this = *this / b; }
     constexpr SoftExtended& operator+=(SoftExtended b) { return *this = *this + b; }
@@ -88,7 +98,7 @@ private:
         if (magnitude == 0) return {};
         const int shift = std::countl_zero(magnitude);
         return FromBits(static_cast<std::uint16_t>((negative ? 0x8000 : 0) | (16383 + 63 - shift)),
-                        magnitude << shift);
+            magnitude << shift);
     }
 
     std::uint64_t significand_ = 0;
@@ -111,7 +121,8 @@ inline constexpr std::uint64_t kIntegerBit = SoftExtended::kIntegerBit;
 inline constexpr std::uint64_t kQuietBit = std::uint64_t{1} << 62;
 
 constexpr SoftExtended Pack(bool negative, int biasedExponent, std::uint64_t significand) {
-    return SoftExtended::FromBits(static_cast<std::uint16_t>((negative ? 0x8000 : 0) | biasedExponent), significand);
+    return SoftExtended::FromBits(
+        static_cast<std::uint16_t>((negative ? 0x8000 : 0) | biasedExponent), significand);
 }
 constexpr SoftExtended Zero(bool negative) { return Pack(negative, 0, 0); }
 constexpr SoftExtended Infinity(bool negative) { return Pack(negative, 0x7FFF, kIntegerBit); }
@@ -127,12 +138,15 @@ struct Unpacked {
 };
 
 // Whether x is a normal finite value (biased exponent 1 .. 32766).
-VALUTRIX_SOFT_HOT bool IsNormal(SoftExtended x) { return static_cast<unsigned>(x.BiasedExponent() - 1) < 0x7FFE; }
+VALUTRIX_SOFT_HOT bool IsNormal(SoftExtended x) {
+    return static_cast<unsigned>(x.BiasedExponent() - 1) < 0x7FFE;
+}
 
 // x must be finite and nonzero.
 VALUTRIX_SOFT_HOT Unpacked Unpack(SoftExtended x) {
     const int biased = x.BiasedExponent();
-    if (biased != 0 && (x.Significand() & kIntegerBit)) return {x.Negative(), biased - kBias, x.Significand()};
+    if (biased != 0 && (x.Significand() & kIntegerBit))
+        return {x.Negative(), biased - kBias, x.Significand()};
     // A subnormal (or an unnormal): normalise.
     const int shift = std::countl_zero(x.Significand());
     const int base = biased == 0 ? kMinExponent : biased - kBias;
@@ -195,7 +209,8 @@ constexpr SoftExtended PropagateNaN(SoftExtended a, SoftExtended b) {
     } else if (b.IsNaN()) {
         const bool quietA = a.Significand() & kQuietBit, quietB = b.Significand() & kQuietBit;
         if (quietA != quietB) pick = quietB ? b : a;
-        else if (b.Significand() > a.Significand() || (b.Significand() == a.Significand() && a.Negative() && !b.Negative()))
+        else if (b.Significand() > a.Significand() ||
+                 (b.Significand() == a.Significand() && a.Negative() && !b.Negative()))
             pick = b;
     }
     return SoftExtended::FromBits(pick.Bits().signExponent, pick.Significand() | kQuietBit);
@@ -215,7 +230,8 @@ VALUTRIX_SOFT_HOT SoftExtended MultiplyFinite(bool negative, const Unpacked& x, 
 VALUTRIX_SOFT_COLD SoftExtended MultiplyOther(SoftExtended a, SoftExtended b) {
     if (a.IsNaN() || b.IsNaN()) return PropagateNaN(a, b);
     const bool negative = a.Negative() != b.Negative();
-    if (a.IsInfinity() || b.IsInfinity()) return a.IsZero() || b.IsZero() ? DefaultNaN() : Infinity(negative);
+    if (a.IsInfinity() || b.IsInfinity())
+        return a.IsZero() || b.IsZero() ? DefaultNaN() : Infinity(negative);
     if (a.IsZero() || b.IsZero()) return Zero(negative);
     return MultiplyFinite(negative, Unpack(a), Unpack(b));
 }
@@ -238,7 +254,8 @@ VALUTRIX_SOFT_HOT SoftExtended DivideFinite(bool negative, const Unpacked& x, co
         exponent = x.exponent - y.exponent - 1;
     }
     const auto q = static_cast<std::uint64_t>(numerator / y.significand);
-    const std::uint64_t r = static_cast<std::uint64_t>(numerator) - q * y.significand;  // below 2^64
+    const std::uint64_t r =
+        static_cast<std::uint64_t>(numerator) - q * y.significand;  // below 2^64
     // Below the quotient's last bit: zero, just below a half, exactly a half,
     // or just above, whichever the remainder r against the divisor says.
     std::uint64_t below = 0;
@@ -254,7 +271,8 @@ VALUTRIX_SOFT_COLD SoftExtended DivideOther(SoftExtended a, SoftExtended b) {
     const bool negative = a.Negative() != b.Negative();
     if (a.IsInfinity()) return b.IsInfinity() ? DefaultNaN() : Infinity(negative);
     if (b.IsInfinity()) return Zero(negative);
-    if (b.IsZero()) return a.IsZero() ? DefaultNaN() : Infinity(negative);  // division by zero masked
+    if (b.IsZero())
+        return a.IsZero() ? DefaultNaN() : Infinity(negative);  // division by zero masked
     if (a.IsZero()) return Zero(negative);
     return DivideFinite(negative, Unpack(a), Unpack(b));
 }
@@ -315,7 +333,8 @@ constexpr int Compare(SoftExtended a, SoftExtended b) {
     // Same sign: magnitudes order as (biased exponent, significand); a
     // pseudo-denormal counts as the normal value it equals.
     auto key = [](SoftExtended x) {
-        const int biased = x.BiasedExponent() == 0 && (x.Significand() & kIntegerBit) ? 1 : x.BiasedExponent();
+        const int biased =
+            x.BiasedExponent() == 0 && (x.Significand() & kIntegerBit) ? 1 : x.BiasedExponent();
         return U128{static_cast<std::uint64_t>(biased)} << 64 | x.Significand();
     };
     const U128 ka = key(a), kb = key(b);
@@ -329,7 +348,7 @@ constexpr std::uint64_t RoundedMagnitude(const Unpacked& u) {
     if (u.exponent >= 63) return u.significand;
     if (u.exponent < -1) return 0;
     if (u.exponent == -1) return u.significand > kIntegerBit ? 1 : 0;  // exactly 1/2 ties to 0
-    const int shift = 63 - u.exponent;  // 1 .. 63
+    const int shift = 63 - u.exponent;                                 // 1 .. 63
     std::uint64_t q = u.significand >> shift;
     const std::uint64_t rest = u.significand & ((std::uint64_t{1} << shift) - 1);
     const std::uint64_t half = std::uint64_t{1} << (shift - 1);
@@ -416,7 +435,8 @@ VALUTRIX_SOFT_COLD double ToDoubleOther(SoftExtended x) {
     const std::uint64_t sign = x.Negative() ? std::uint64_t{1} << 63 : 0;
     if (x.BiasedExponent() == 0x7FFF) {
         if (x.IsInfinity()) return std::bit_cast<double>(sign | std::uint64_t{0x7FF} << 52);
-        return std::bit_cast<double>(sign | std::uint64_t{0x7FF} << 52 | (x.Significand() & ~kIntegerBit) >> 11 |
+        return std::bit_cast<double>(sign | std::uint64_t{0x7FF} << 52 |
+                                     (x.Significand() & ~kIntegerBit) >> 11 |
                                      std::uint64_t{1} << 51);
     }
     if (x.IsZero()) return std::bit_cast<double>(sign);
@@ -443,7 +463,8 @@ VALUTRIX_SOFT_COLD double ToDoubleOther(SoftExtended x) {
     // kept holds the integer bit for a normal result, so adding it to the
     // exponent field minus one gives the encoding, a carry included; for a
     // subnormal, kept is the encoding (2^52 being the smallest normal).
-    const std::uint64_t field = u.exponent >= -1022 ? static_cast<std::uint64_t>(u.exponent + 1022) << 52 : 0;
+    const std::uint64_t field =
+        u.exponent >= -1022 ? static_cast<std::uint64_t>(u.exponent + 1022) << 52 : 0;
     const std::uint64_t encoded = field + kept;
     if ((encoded >> 52) >= 0x7FF) return std::bit_cast<double>(sign | std::uint64_t{0x7FF} << 52);
     return std::bit_cast<double>(sign | encoded);
@@ -453,7 +474,8 @@ VALUTRIX_SOFT_COLD double ToDoubleOther(SoftExtended x) {
 // range; an infinity from 2^1024 - 2^970 in magnitude on.
 VALUTRIX_SOFT_HOT double ToDouble(SoftExtended x) {
     const int exponent = x.BiasedExponent() - kBias;
-    if (exponent < -1022 || exponent > 1023 || !(x.Significand() & kIntegerBit)) return ToDoubleOther(x);
+    if (exponent < -1022 || exponent > 1023 || !(x.Significand() & kIntegerBit))
+        return ToDoubleOther(x);
     // 53 bits kept; the integer bit and a carry from rounding add into the
     // exponent field.
     const std::uint64_t s = x.Significand();
@@ -471,13 +493,24 @@ VALUTRIX_SOFT_HOT double ToDouble(SoftExtended x) {
 
 }  // namespace soft
 
-[[gnu::always_inline]] constexpr SoftExtended::SoftExtended(double d) : SoftExtended(soft::FromDouble(d)) {}
-[[gnu::always_inline]] constexpr SoftExtended::operator double() const { return soft::ToDouble(*this); }
+[[gnu::always_inline]] constexpr SoftExtended::SoftExtended(double d)
+    : SoftExtended(soft::FromDouble(d)) {}
+[[gnu::always_inline]] constexpr SoftExtended::operator double() const {
+    return soft::ToDouble(*this);
+}
 
-[[gnu::always_inline]] constexpr SoftExtended operator*(SoftExtended a, SoftExtended b) { return soft::Multiply(a, b); }
-[[gnu::always_inline]] constexpr SoftExtended operator/(SoftExtended a, SoftExtended b) { return soft::Divide(a, b); }
-[[gnu::always_inline]] constexpr SoftExtended operator+(SoftExtended a, SoftExtended b) { return soft::Add(a, b); }
-[[gnu::always_inline]] constexpr SoftExtended operator-(SoftExtended a, SoftExtended b) { return soft::Subtract(a, b); }
+[[gnu::always_inline]] constexpr SoftExtended operator*(SoftExtended a, SoftExtended b) {
+    return soft::Multiply(a, b);
+}
+[[gnu::always_inline]] constexpr SoftExtended operator/(SoftExtended a, SoftExtended b) {
+    return soft::Divide(a, b);
+}
+[[gnu::always_inline]] constexpr SoftExtended operator+(SoftExtended a, SoftExtended b) {
+    return soft::Add(a, b);
+}
+[[gnu::always_inline]] constexpr SoftExtended operator-(SoftExtended a, SoftExtended b) {
+    return soft::Subtract(a, b);
+}
 constexpr bool operator==(SoftExtended a, SoftExtended b) { return soft::Compare(a, b) == 0; }
 constexpr bool operator<(SoftExtended a, SoftExtended b) { return soft::Compare(a, b) == -1; }
 constexpr bool operator>(SoftExtended a, SoftExtended b) { return soft::Compare(a, b) == 1; }
@@ -502,11 +535,13 @@ constexpr bool SignBit(SoftExtended x) { return x.Negative(); }
 constexpr SoftExtended RoundToIntegral(SoftExtended x) { return soft::RoundToIntegral(x); }
 
 // 2^1024 - 2^970: the largest double plus half a unit in its last place.
-inline constexpr SoftExtended kSoftDoubleOverflowThreshold = SoftExtended::FromBits(0x43FE, 0xFFFFFFFFFFFFFC00);
+inline constexpr SoftExtended kSoftDoubleOverflowThreshold =
+    SoftExtended::FromBits(0x43FE, 0xFFFFFFFFFFFFFC00);
 
 constexpr bool NarrowingOverflows(SoftExtended x) {
     const ExtendedBits t = kSoftDoubleOverflowThreshold.Bits();
-    if (x.BiasedExponent() != t.signExponent) return x.BiasedExponent() > t.signExponent && !x.IsNaN();
+    if (x.BiasedExponent() != t.signExponent)
+        return x.BiasedExponent() > t.signExponent && !x.IsNaN();
     return x.Significand() >= t.significand;
 }
 

@@ -18,7 +18,7 @@
 #include "core/extended_bits.h"
 
 static_assert(LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384 && LDBL_MIN_EXP == -16381,
-              "long double is not the x87 80-bit extended format here");
+    "long double is not the x87 80-bit extended format here");
 
 namespace valutrix {
 
@@ -54,7 +54,8 @@ inline long double RoundToIntegral(long double x) {
     return x;
 }
 
-inline constexpr long double kX87DoubleOverflowThreshold = MakeX87Extended(0x43FE, 0xFFFFFFFFFFFFFC00);
+inline constexpr long double kX87DoubleOverflowThreshold =
+    MakeX87Extended(0x43FE, 0xFFFFFFFFFFFFFC00);
 
 inline bool NarrowingOverflows(long double x) {
     return x >= kX87DoubleOverflowThreshold || x <= -kX87DoubleOverflowThreshold;

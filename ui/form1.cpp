@@ -39,25 +39,17 @@ constexpr int kFieldFramePixels = 8;
 
 // value * num / den, rounded half away from zero; value, num and den are not
 // negative.
-int MulDiv(int value, int num, int den)
-{
-    return (value * num + den / 2) / den;
-}
+int MulDiv(int value, int num, int den) { return (value * num + den / 2) / den; }
 
 // An amount text is the field's content as UTF-8 bytes, unchanged.
-std::string TextOf(const QLineEdit* field)
-{
-    return field->text().toStdString();
-}
+std::string TextOf(const QLineEdit* field) { return field->text().toStdString(); }
 
 // Writes `text` into the field unless it holds exactly those bytes already:
 // then the field is left as it is, with its undo history, selection and
 // caret, and no change handler runs. (QLineEdit::setText would clear the
 // history and the selection and put the caret at the end even then.)
-void SetTextOf(QLineEdit* field, const std::string& text)
-{
-    if (TextOf(field) == text)
-        return;
+void SetTextOf(QLineEdit* field, const std::string& text) {
+    if (TextOf(field) == text) return;
     field->setText(QString::fromStdString(text));
 }
 
@@ -65,13 +57,12 @@ void SetTextOf(QLineEdit* field, const std::string& text)
 // drops the selection when the focus moves to another control; while the
 // whole window is inactive (an error dialog is up) it keeps the selection,
 // and these colours keep it invisible.
-void HideSelectionWhenInactive(QLineEdit* field)
-{
+void HideSelectionWhenInactive(QLineEdit* field) {
     QPalette palette = field->palette();
-    palette.setColor(QPalette::Inactive, QPalette::Highlight,
-                     palette.color(QPalette::Inactive, QPalette::Base));
+    palette.setColor(
+        QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Inactive, QPalette::Base));
     palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
-                     palette.color(QPalette::Inactive, QPalette::Text));
+        palette.color(QPalette::Inactive, QPalette::Text));
     field->setPalette(palette);
 }
 
@@ -81,18 +72,15 @@ void HideSelectionWhenInactive(QLineEdit* field)
 // own. Sent once, it makes the field right-aligned with the bidirectional rules
 // placing neutral characters such as a leading sign, while the text stays in
 // typing order. It changes no text, so no change handler runs.
-void MakeRightToLeft(QLineEdit* field)
-{
+void MakeRightToLeft(QLineEdit* field) {
     QKeyEvent directionKey(QEvent::KeyPress, Qt::Key_Direction_R, Qt::NoModifier);
     QCoreApplication::sendEvent(field, &directionKey);
 }
 
 }  // namespace
 
-QRect ScaleDesignRect(const QRect& designed, int textHeight)
-{
-    if (textHeight == kDesignTextHeight)
-        return designed;
+QRect ScaleDesignRect(const QRect& designed, int textHeight) {
+    if (textHeight == kDesignTextHeight) return designed;
     const int left = MulDiv(designed.x(), textHeight, kDesignTextHeight);
     const int top = MulDiv(designed.y(), textHeight, kDesignTextHeight);
     const int right = MulDiv(designed.x() + designed.width(), textHeight, kDesignTextHeight);
@@ -100,8 +88,7 @@ QRect ScaleDesignRect(const QRect& designed, int textHeight)
     return QRect(left, top, right - left, bottom - top);
 }
 
-TForm1::TForm1(QWidget* parent) : QWidget(parent)
-{
+TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     Ui::TForm1 form;
     form.setupUi(this);
     Label1 = form.Label1;
@@ -125,8 +112,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
 
     // Fit the layout to the text height of the font actually found.
     const int textHeight = QFontMetrics(font()).height();
-    for (QWidget* control : std::initializer_list<QWidget*>{Label1, Label2, btnConverti,
-                                                            edtLire, edtEuro})
+    for (QWidget* control :
+        std::initializer_list<QWidget*>{Label1, Label2, btnConverti, edtLire, edtEuro})
         control->setGeometry(ScaleDesignRect(control->geometry(), textHeight));
     for (QLineEdit* field : {edtLire, edtEuro}) {
         field->resize(field->width(), textHeight + kFieldFramePixels);
@@ -135,8 +122,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
         field->installEventFilter(this);
     }
     // The captions take the size of their text, from their top-left corner.
-    for (QLabel* caption : {Label1, Label2})
-        caption->resize(caption->sizeHint());
+    for (QLabel* caption : {Label1, Label2}) caption->resize(caption->sizeHint());
     setFixedSize(ScaleDesignRect(QRect(QPoint(), size()), textHeight).size());
     move(kDesignedPosition);
 
@@ -147,8 +133,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
 
 TForm1::~TForm1() = default;
 
-bool TForm1::eventFilter(QObject* watched, QEvent* event)
-{
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     // In a one-line field Up does what Left does and Down what Right does,
     // with the same modifiers (Shift selects, Ctrl moves by word); QLineEdit
     // would ignore them. Left and Right already follow the field's
@@ -157,9 +142,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
             QKeyEvent mirrored(QEvent::KeyPress,
-                               key->key() == Qt::Key_Up ? Qt::Key_Left : Qt::Key_Right,
-                               key->modifiers(), key->text(), key->isAutoRepeat(),
-                               static_cast<quint16>(key->count()));
+                key->key() == Qt::Key_Up ? Qt::Key_Left : Qt::Key_Right, key->modifiers(),
+                key->text(), key->isAutoRepeat(), static_cast<quint16>(key->count()));
             QCoreApplication::sendEvent(watched, &mirrored);
             event->setAccepted(mirrored.isAccepted());
             return true;
@@ -177,26 +161,17 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void TForm1::edtEuroChange()
-{
-    fromLire = false;
-}
+void TForm1::edtEuroChange() { fromLire = false; }
 
-void TForm1::btnConvertiClick()
-{
+void TForm1::btnConvertiClick() {
     // Writing the other field is a change of that field: its handler runs
     // inside setText and turns the direction round, unless the text is the
     // same as before, in which case nothing happens at all.
     const char mark = decimalMark();
-    if (fromLire)
-        SetTextOf(edtEuro, LireTextToEuroText(TextOf(edtLire), mark));
-    else
-        SetTextOf(edtLire, EuroTextToLireText(TextOf(edtEuro), mark));
+    if (fromLire) SetTextOf(edtEuro, LireTextToEuroText(TextOf(edtLire), mark));
+    else SetTextOf(edtLire, EuroTextToLireText(TextOf(edtEuro), mark));
 }
 
-void TForm1::edtLireChange()
-{
-    fromLire = true;
-}
+void TForm1::edtLireChange() { fromLire = true; }
 
 }  // namespace valutrix

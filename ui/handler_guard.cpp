@@ -7,15 +7,10 @@ namespace {
 std::exception_ptr parked;
 }  // namespace
 
-void ParkHandlerException(std::exception_ptr error) noexcept
-{
-    if (!parked)
-        parked = std::move(error);
+void ParkHandlerException(std::exception_ptr error) noexcept {
+    if (!parked) parked = std::move(error);
 }
 
-std::exception_ptr TakeHandlerException() noexcept
-{
-    return std::exchange(parked, nullptr);
-}
+std::exception_ptr TakeHandlerException() noexcept { return std::exchange(parked, nullptr); }
 
 }  // namespace valutrix

@@ -25,8 +25,7 @@ std::exception_ptr TakeHandlerException() noexcept;
 // Wraps `handler` (callable with no arguments) for QObject::connect; the
 // signal's arguments are dropped.
 template <class Handler>
-auto Guarded(Handler handler)
-{
+auto Guarded(Handler handler) {
     return [handler = std::move(handler)]() noexcept {
         try {
             handler();

@@ -18,21 +18,20 @@ class DialogWatcher : public QObject {
 public:
     struct Box {
         QString caption;
-        QString text;          // what the box displays
+        QString text;           // what the box displays
         Qt::TextFormat format;  // how its label reads that text
         QMessageBox::Icon icon;
         QMessageBox::StandardButtons standardButtons;
         int buttonCount;
         Qt::WindowModality modality;
         bool hasParent;
-        bool fitsOnScreen;     // the whole box and its OK button
-        bool textScrolls;      // shown in a scrolling view
+        bool fitsOnScreen;  // the whole box and its OK button
+        bool textScrolls;   // shown in a scrolling view
     };
 
     // `whileOpen` runs once while each box is up, before it is dismissed.
     explicit DialogWatcher(std::function<void(QMessageBox&)> whileOpen = {})
-        : whileOpen_(std::move(whileOpen))
-    {
+        : whileOpen_(std::move(whileOpen)) {
         timer_.setInterval(0);
         connect(&timer_, &QTimer::timeout, this, &DialogWatcher::Poll);
         timer_.start();
@@ -41,20 +40,16 @@ public:
     const QList<Box>& boxes() const { return boxes_; }
 
 private:
-    void Poll()
-    {
+    void Poll() {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible() || box == last_)
-            return;
+        if (!box || !box->isVisible() || box == last_) return;
         last_ = box;
         boxes_ << Describe(*box);
-        if (whileOpen_)
-            whileOpen_(*box);
+        if (whileOpen_) whileOpen_(*box);
         QTest::keyClick(box, Qt::Key_Return);
     }
 
-    static Box Describe(QMessageBox& box)
-    {
+    static Box Describe(QMessageBox& box) {
         Box seen{};
         seen.caption = box.windowTitle();
         seen.icon = box.icon();
@@ -76,9 +71,8 @@ private:
 
         const QRect screen = box.screen()->availableGeometry();
         QAbstractButton* ok = box.button(QMessageBox::Ok);
-        seen.fitsOnScreen =
-            screen.contains(box.frameGeometry()) && ok && ok->isVisible() &&
-            screen.contains(QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size()));
+        seen.fitsOnScreen = screen.contains(box.frameGeometry()) && ok && ok->isVisible() &&
+                            screen.contains(QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size()));
         return seen;
     }
 

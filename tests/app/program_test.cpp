@@ -29,11 +29,10 @@ struct Reachable {
 
 // The X and Wayland variables of the machine running the test would leak
 // into the program: every case starts from none of them.
-QProcessEnvironment CleanEnvironment(const QString& runtimeDir)
-{
+QProcessEnvironment CleanEnvironment(const QString& runtimeDir) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "QT_QPA_PLATFORM",
-                             "XDG_SESSION_TYPE"})
+    for (const char* name :
+        {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE"})
         env.remove(QString::fromLatin1(name));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
     env.insert(QStringLiteral("QT_QPA_PLATFORMTHEME"), QString());
@@ -45,45 +44,37 @@ QProcessEnvironment CleanEnvironment(const QString& runtimeDir)
 }
 
 // A line of /proc/<pid>/status such as "SigCgt:\t0000000000004001", as a mask.
-std::optional<quint64> StatusMask(qint64 pid, const QByteArray& key)
-{
+std::optional<quint64> StatusMask(qint64 pid, const QByteArray& key) {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return std::nullopt;
+    if (!status.open(QIODevice::ReadOnly)) return std::nullopt;
     for (const QByteArray& line : status.readAll().split('\n'))
         if (line.startsWith(key + ':'))
             return line.mid(key.size() + 1).trimmed().toULongLong(nullptr, 16);
     return std::nullopt;
 }
 
-bool Catches(qint64 pid, int signal)
-{
+bool Catches(qint64 pid, int signal) {
     const std::optional<quint64> caught = StatusMask(pid, "SigCgt");
     return caught && (*caught >> (signal - 1) & 1);
 }
 
 // The main thread waits in poll or ppoll: the event loop is idle. Where the
 // kernel does not show the call, true.
-bool WaitsForEvents(qint64 pid)
-{
+bool WaitsForEvents(qint64 pid) {
     QFile syscall(QStringLiteral("/proc/%1/syscall").arg(pid));
-    if (!syscall.open(QIODevice::ReadOnly))
-        return true;
+    if (!syscall.open(QIODevice::ReadOnly)) return true;
     const QByteArray number = syscall.readAll().split(' ').value(0).trimmed();
-    if (number.isEmpty())
-        return true;
+    if (number.isEmpty()) return true;
     return number == "7" || number == "271";  // poll, ppoll (x86-64)
 }
 
 // Waits until the started program catches `signal` and sits in its event
 // loop; false if it did not within `ms`.
-bool WaitUntilRunning(QProcess& program, int signal, int ms = 20000)
-{
+bool WaitUntilRunning(QProcess& program, int signal, int ms = 20000) {
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < ms) {
-        if (program.state() != QProcess::Running)
-            return false;
+        if (program.state() != QProcess::Running) return false;
         if (Catches(program.processId(), signal) && WaitsForEvents(program.processId()))
             return true;
         QTest::qWait(20);
@@ -115,14 +106,12 @@ private:
     QTemporaryDir runtimeDir;
 };
 
-void ProgramTest::initTestCase()
-{
+void ProgramTest::initTestCase() {
     QVERIFY(runtimeDir.isValid());
     QVERIFY(QFile::exists(QStringLiteral(VALUTRIX_PROGRAM)));
 }
 
-void ProgramTest::displayCheck_data()
-{
+void ProgramTest::displayCheck_data() {
     QTest::addColumn<Environment>("environment");
     QTest::addColumn<Reachable>("reachable");
     QTest::addColumn<QString>("unavailable");  // empty: the window can be shown
@@ -137,11 +126,10 @@ void ProgramTest::displayCheck_data()
                                  << "(neither DISPLAY nor WAYLAND_DISPLAY is set)";
     QTest::newRow("X display opens") << Environment{{"DISPLAY", ":0"}} << x0 << "";
     QTest::newRow("X display refuses") << Environment{{"DISPLAY", ":5"}} << x0 << ":5 (X11)";
-    QTest::newRow("empty DISPLAY") << Environment{{"DISPLAY", ""}} << x0
-                                   << "(neither DISPLAY nor WAYLAND_DISPLAY is set)";
+    QTest::newRow("empty DISPLAY")
+        << Environment{{"DISPLAY", ""}} << x0 << "(neither DISPLAY nor WAYLAND_DISPLAY is set)";
     QTest::newRow("Wayland opens")
-        << Environment{{"WAYLAND_DISPLAY", "wayland-1"}, {"XDG_RUNTIME_DIR", rt}} << wayland1
-        << "";
+        << Environment{{"WAYLAND_DISPLAY", "wayland-1"}, {"XDG_RUNTIME_DIR", rt}} << wayland1 << "";
     QTest::newRow("Wayland refuses")
         << Environment{{"WAYLAND_DISPLAY", "wayland-1"}, {"XDG_RUNTIME_DIR", rt}} << none
         << "wayland-1 (Wayland)";
@@ -162,37 +150,38 @@ void ProgramTest::displayCheck_data()
         << Environment{{"WAYLAND_SOCKET", "5"}, {"QT_QPA_PLATFORM", "wayland"}} << none << "";
     QTest::newRow("xcb asked for, no DISPLAY")
         << Environment{{"QT_QPA_PLATFORM", "xcb"}, {"WAYLAND_DISPLAY", "wayland-1"},
-                       {"XDG_RUNTIME_DIR", rt}}
+               {"XDG_RUNTIME_DIR", rt}}
         << wayland1 << "(DISPLAY is not set)";
     QTest::newRow("xcb asked for, Wayland not looked at")
-        << Environment{{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", ":5"}, {"WAYLAND_DISPLAY", "wayland-1"},
-                       {"XDG_RUNTIME_DIR", rt}}
+        << Environment{{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", ":5"},
+               {"WAYLAND_DISPLAY", "wayland-1"}, {"XDG_RUNTIME_DIR", rt}}
         << wayland1 << ":5 (X11)";
-    QTest::newRow("xcb with options") << Environment{{"QT_QPA_PLATFORM", "xcb:nodri"}, {"DISPLAY", ":0"}}
-                                      << x0 << "";
+    QTest::newRow("xcb with options")
+        << Environment{{"QT_QPA_PLATFORM", "xcb:nodri"}, {"DISPLAY", ":0"}} << x0 << "";
     QTest::newRow("wayland asked for, default socket")
         << Environment{{"QT_QPA_PLATFORM", "wayland"}, {"XDG_RUNTIME_DIR", rt}} << waylandDefault
         << "";
     QTest::newRow("wayland-egl asked for, refused")
-        << Environment{{"QT_QPA_PLATFORM", "wayland-egl"}, {"DISPLAY", ":0"}, {"XDG_RUNTIME_DIR", rt}}
+        << Environment{{"QT_QPA_PLATFORM", "wayland-egl"}, {"DISPLAY", ":0"},
+               {"XDG_RUNTIME_DIR", rt}}
         << x0 << "wayland-0 (Wayland)";
-    QTest::newRow("fallback list, second opens")
-        << Environment{{"QT_QPA_PLATFORM", "wayland;xcb"}, {"DISPLAY", ":0"}, {"XDG_RUNTIME_DIR", rt}}
-        << x0 << "";
-    QTest::newRow("fallback list, none opens")
-        << Environment{{"QT_QPA_PLATFORM", "wayland;xcb"}, {"DISPLAY", ":0"}, {"XDG_RUNTIME_DIR", rt}}
-        << none << "wayland-0 (Wayland) or :0 (X11)";
-    QTest::newRow("offscreen needs none") << Environment{{"QT_QPA_PLATFORM", "offscreen"}} << none
-                                          << "";
-    QTest::newRow("minimal needs none") << Environment{{"QT_QPA_PLATFORM", "minimal"}} << none << "";
+    QTest::newRow("fallback list, second opens") << Environment{{"QT_QPA_PLATFORM", "wayland;xcb"},
+                                                        {"DISPLAY", ":0"}, {"XDG_RUNTIME_DIR", rt}}
+                                                 << x0 << "";
+    QTest::newRow("fallback list, none opens") << Environment{{"QT_QPA_PLATFORM", "wayland;xcb"},
+                                                      {"DISPLAY", ":0"}, {"XDG_RUNTIME_DIR", rt}}
+                                               << none << "wayland-0 (Wayland) or :0 (X11)";
+    QTest::newRow("offscreen needs none")
+        << Environment{{"QT_QPA_PLATFORM", "offscreen"}} << none << "";
+    QTest::newRow("minimal needs none")
+        << Environment{{"QT_QPA_PLATFORM", "minimal"}} << none << "";
     QTest::newRow("fallback to offscreen")
         << Environment{{"QT_QPA_PLATFORM", "xcb;offscreen"}, {"DISPLAY", ":5"}} << none << "";
     QTest::newRow("only separators: the default")
         << Environment{{"QT_QPA_PLATFORM", ";"}, {"DISPLAY", ":5"}} << x0 << ":5 (X11)";
 }
 
-void ProgramTest::displayCheck()
-{
+void ProgramTest::displayCheck() {
     QFETCH(Environment, environment);
     QFETCH(Reachable, reachable);
     QFETCH(QString, unavailable);
@@ -208,8 +197,7 @@ void ProgramTest::displayCheck()
     QCOMPARE(result.has_value(), !unavailable.isEmpty());
 }
 
-void ProgramTest::withoutADisplayItSaysSoAndExitsOne_data()
-{
+void ProgramTest::withoutADisplayItSaysSoAndExitsOne_data() {
     // An X display with no server behind it, and a Wayland socket name with
     // no compositor behind it.
     const QString deadX = QStringLiteral(":4711");
@@ -219,8 +207,10 @@ void ProgramTest::withoutADisplayItSaysSoAndExitsOne_data()
     QTest::addColumn<QStringList>("variables");  // NAME=VALUE
     QTest::addColumn<QString>("named");
 
-    QTest::newRow("no display at all") << QStringList{} << "(neither DISPLAY nor WAYLAND_DISPLAY is set)";
-    QTest::newRow("X display without a server") << QStringList{"DISPLAY=" + deadX} << deadX + " (X11)";
+    QTest::newRow("no display at all")
+        << QStringList{} << "(neither DISPLAY nor WAYLAND_DISPLAY is set)";
+    QTest::newRow("X display without a server")
+        << QStringList{"DISPLAY=" + deadX} << deadX + " (X11)";
     QTest::newRow("xcb asked for without DISPLAY")
         << QStringList{"QT_QPA_PLATFORM=xcb"} << "(DISPLAY is not set)";
     QTest::newRow("Wayland without a compositor")
@@ -229,8 +219,7 @@ void ProgramTest::withoutADisplayItSaysSoAndExitsOne_data()
         << QStringList{"QT_QPA_PLATFORM=wayland", "DISPLAY=" + deadX} << "wayland-0 (Wayland)";
 }
 
-void ProgramTest::withoutADisplayItSaysSoAndExitsOne()
-{
+void ProgramTest::withoutADisplayItSaysSoAndExitsOne() {
     QFETCH(QStringList, variables);
     QFETCH(QString, named);
 
@@ -246,20 +235,18 @@ void ProgramTest::withoutADisplayItSaysSoAndExitsOne()
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 1);
     QCOMPARE(QString::fromUtf8(program.readAllStandardError()),
-             "valutrix: cannot open the display " + named + "\n");
+        "valutrix: cannot open the display " + named + "\n");
     QVERIFY(program.readAllStandardOutput().isEmpty());
 }
 
-void ProgramTest::anEndSignalEndsTheLoopWithExitCodeZero_data()
-{
+void ProgramTest::anEndSignalEndsTheLoopWithExitCodeZero_data() {
     QTest::addColumn<int>("signal");
     QTest::newRow("SIGTERM") << int(SIGTERM);
     QTest::newRow("SIGHUP") << int(SIGHUP);
     QTest::newRow("SIGINT") << int(SIGINT);
 }
 
-void ProgramTest::anEndSignalEndsTheLoopWithExitCodeZero()
-{
+void ProgramTest::anEndSignalEndsTheLoopWithExitCodeZero() {
     QFETCH(int, signal);
 
     QProcessEnvironment env = CleanEnvironment(runtimeDir.path());
@@ -277,8 +264,7 @@ void ProgramTest::anEndSignalEndsTheLoopWithExitCodeZero()
     QCOMPARE(QString::fromUtf8(program.readAllStandardError()), QString());
 }
 
-void ProgramTest::aSignalIgnoredAtStartStaysIgnored()
-{
+void ProgramTest::aSignalIgnoredAtStartStaysIgnored() {
     // As under nohup: SIGHUP ignored from the start.
     QProcessEnvironment env = CleanEnvironment(runtimeDir.path());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -300,22 +286,22 @@ void ProgramTest::aSignalIgnoredAtStartStaysIgnored()
     QCOMPARE(program.exitCode(), 0);
 }
 
-void ProgramTest::onAFreshXServerTheWindowRunsAndEndsWithZero()
-{
+void ProgramTest::onAFreshXServerTheWindowRunsAndEndsWithZero() {
     // A real display, a fresh X server of the test's own: the display check
     // lets the program through, the window runs, and SIGTERM ends it with 0.
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    if (xvfb.isEmpty())
-        QSKIP("Xvfb is not installed");
+    if (xvfb.isEmpty()) QSKIP("Xvfb is not installed");
     QProcess server;
-    server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                        QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                        QStringLiteral("640x480x24")});
+    server.start(
+        xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                  QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                  QStringLiteral("640x480x24")});
     QVERIFY(server.waitForStarted());
     QByteArray number;
     QElapsedTimer timer;
     timer.start();
-    while (!number.endsWith('\n') && timer.elapsed() < 20000 && server.state() == QProcess::Running) {
+    while (
+        !number.endsWith('\n') && timer.elapsed() < 20000 && server.state() == QProcess::Running) {
         server.waitForReadyRead(100);
         number += server.readAllStandardOutput();
     }
@@ -329,8 +315,7 @@ void ProgramTest::onAFreshXServerTheWindowRunsAndEndsWithZero()
     program.start(QStringLiteral(VALUTRIX_PROGRAM), {});
     QVERIFY(program.waitForStarted());
     const bool running = WaitUntilRunning(program, SIGTERM);
-    if (running)
-        QCOMPARE(::kill(static_cast<pid_t>(program.processId()), SIGTERM), 0);
+    if (running) QCOMPARE(::kill(static_cast<pid_t>(program.processId()), SIGTERM), 0);
     QVERIFY(program.waitForFinished(30000));
     server.terminate();
     server.waitForFinished(10000);

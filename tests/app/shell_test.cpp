@@ -28,10 +28,7 @@ using valutrix::TForm1;
 
 namespace {
 
-TApplication& App()
-{
-    return *static_cast<TApplication*>(QCoreApplication::instance());
-}
+TApplication& App() { return *static_cast<TApplication*>(QCoreApplication::instance()); }
 
 // A window whose construction fails the way a missing form would.
 class FailingForm : public QWidget {
@@ -42,11 +39,10 @@ public:
 using Action = std::function<void()>;
 
 // The standard 16 colours.
-bool IsStandardColour(QRgb rgb)
-{
-    static const QList<QRgb> palette{
-        0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0,
-        0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+bool IsStandardColour(QRgb rgb) {
+    static const QList<QRgb> palette{0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
+        0x008080, 0xC0C0C0, 0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF,
+        0xFFFFFF};
     return palette.contains(rgb & 0xFFFFFF);
 }
 
@@ -84,69 +80,69 @@ private:
     std::unique_ptr<TForm1> ShownForm();
 };
 
-void ShellTest::initTestCase()
-{
+void ShellTest::initTestCase() {
     valutrix::InitFloatingPoint();
     valutrix::SetDecimalMark(',');
 }
 
-void ShellTest::cleanup()
-{
+void ShellTest::cleanup() {
     valutrix::SetDecimalMark(',');
     QVERIFY(!valutrix::TakeHandlerException());
 }
 
-std::unique_ptr<TForm1> ShellTest::ShownForm()
-{
+std::unique_ptr<TForm1> ShellTest::ShownForm() {
     auto form = std::make_unique<TForm1>();
     form->show();
-    if (!QTest::qWaitForWindowActive(form.get()))
-        return nullptr;
+    if (!QTest::qWaitForWindowActive(form.get())) return nullptr;
     return form;
 }
 
-void ShellTest::commandLineIsIgnored()
-{
+void ShellTest::commandLineIsIgnored() {
     // main() passed -reverse and -style windows besides the program's name.
     QCOMPARE(QCoreApplication::arguments().size(), 1);
     QCOMPARE(QApplication::layoutDirection(), Qt::LeftToRight);
     QVERIFY(QApplication::style()->name().compare(QLatin1String("windows"), Qt::CaseInsensitive));
 }
 
-void ShellTest::applicationTitle_data()
-{
+void ShellTest::applicationTitle_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("title");
 
-    QTest::newRow("upper case with extension") << "CALC.EXE" << "Calc";
-    QTest::newRow("several full stops") << "my.tool.exe" << "my";
-    QTest::newRow("no extension") << "valutrix" << "valutrix";
-    QTest::newRow("installed") << "/usr/bin/valutrix" << "valutrix";
-    QTest::newRow("directories with full stops") << "/opt/v1.2/build.d/Valutrix.bin" << "Valutrix";
-    QTest::newRow("mixed case") << "/home/u/MyConverter" << "Myconverter";
-    QTest::newRow("accented capitals") << "/x/ÉCOLE" << "École";
-    QTest::newRow("first character outside the BMP") << QString::fromUtf8("/x/\U0001D400BC")
-                                                      << QString::fromUtf8("\U0001D400bc");
-    QTest::newRow("hidden file") << "/x/.valutrix" << "";
-    QTest::newRow("no file name") << "/x/" << "";
+    QTest::newRow("upper case with extension") << "CALC.EXE"
+                                               << "Calc";
+    QTest::newRow("several full stops") << "my.tool.exe"
+                                        << "my";
+    QTest::newRow("no extension") << "valutrix"
+                                  << "valutrix";
+    QTest::newRow("installed") << "/usr/bin/valutrix"
+                               << "valutrix";
+    QTest::newRow("directories with full stops") << "/opt/v1.2/build.d/Valutrix.bin"
+                                                 << "Valutrix";
+    QTest::newRow("mixed case") << "/home/u/MyConverter"
+                                << "Myconverter";
+    QTest::newRow("accented capitals") << "/x/ÉCOLE"
+                                       << "École";
+    QTest::newRow("first character outside the BMP")
+        << QString::fromUtf8("/x/\U0001D400BC") << QString::fromUtf8("\U0001D400bc");
+    QTest::newRow("hidden file") << "/x/.valutrix"
+                                 << "";
+    QTest::newRow("no file name") << "/x/"
+                                  << "";
     QTest::newRow("long name") << "/x/A" + QString(300, QLatin1Char('B'))
                                << "A" + QString(254, QLatin1Char('b'));
 }
 
-void ShellTest::applicationTitle()
-{
+void ShellTest::applicationTitle() {
     QFETCH(QString, path);
     QFETCH(QString, title);
     QCOMPARE(valutrix::ApplicationTitleFromPath(path), title);
 }
 
-void ShellTest::titleComesFromThisExecutable()
-{
+void ShellTest::titleComesFromThisExecutable() {
     QCOMPARE(App().Title(), QStringLiteral("shell_test"));
 }
 
-void ShellTest::errorDialogShowsTextLiterally_data()
-{
+void ShellTest::errorDialogShowsTextLiterally_data() {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("shown");
 
@@ -154,13 +150,15 @@ void ShellTest::errorDialogShowsTextLiterally_data()
                           << "'<b>5</b>' is not a valid floating point value.";
     QTest::newRow("image") << "'<img src=x>' is not a valid floating point value"
                            << "'<img src=x>' is not a valid floating point value.";
-    QTest::newRow("link") << "<a href=\"http://x\">5</a>" << "<a href=\"http://x\">5</a>.";
-    QTest::newRow("entity") << "&amp;" << "&amp;.";
-    QTest::newRow("plain") << "Floating point overflow" << "Floating point overflow.";
+    QTest::newRow("link") << "<a href=\"http://x\">5</a>"
+                          << "<a href=\"http://x\">5</a>.";
+    QTest::newRow("entity") << "&amp;"
+                            << "&amp;.";
+    QTest::newRow("plain") << "Floating point overflow"
+                           << "Floating point overflow.";
 }
 
-void ShellTest::errorDialogShowsTextLiterally()
-{
+void ShellTest::errorDialogShowsTextLiterally() {
     QFETCH(QString, message);
     QFETCH(QString, shown);
 
@@ -180,16 +178,14 @@ void ShellTest::errorDialogShowsTextLiterally()
     QVERIFY(!box.textScrolls);
 }
 
-void ShellTest::errorDialogBlocksTheWindowAndGivesTheFocusBack_data()
-{
+void ShellTest::errorDialogBlocksTheWindowAndGivesTheFocusBack_data() {
     QTest::addColumn<QString>("focus");
     QTest::newRow("button") << "btnConverti";
     QTest::newRow("lire") << "edtLire";
     QTest::newRow("euro") << "edtEuro";
 }
 
-void ShellTest::errorDialogBlocksTheWindowAndGivesTheFocusBack()
-{
+void ShellTest::errorDialogBlocksTheWindowAndGivesTheFocusBack() {
     QFETCH(QString, focus);
     auto form = ShownForm();
     QVERIFY(form);
@@ -203,11 +199,11 @@ void ShellTest::errorDialogBlocksTheWindowAndGivesTheFocusBack()
         // (sent as the window system would, to the window).
         QSignalSpy clicked(form->btnConverti, &QPushButton::clicked);
         QTest::mouseClick(form->windowHandle(), Qt::LeftButton, Qt::NoModifier,
-                          form->btnConverti->geometry().center());
+            form->btnConverti->geometry().center());
         QTest::keyClick(form->windowHandle(), Qt::Key_Space);
         QTest::keyClick(form->windowHandle(), Qt::Key_7);
-        blocked = clicked.isEmpty() && form->edtLire->text().isEmpty() &&
-                  form->edtEuro->text().isEmpty();
+        blocked =
+            clicked.isEmpty() && form->edtLire->text().isEmpty() && form->edtEuro->text().isEmpty();
     });
     valutrix::ShowErrorDialog(QStringLiteral("valutrix"), "Invalid floating point operation");
     QCOMPARE(watcher.boxes().size(), 1);
@@ -217,8 +213,7 @@ void ShellTest::errorDialogBlocksTheWindowAndGivesTheFocusBack()
     QCOMPARE(QApplication::focusWidget(), focused);
 }
 
-void ShellTest::longMessageStillFitsOnTheScreen()
-{
+void ShellTest::longMessageStillFitsOnTheScreen() {
     // The longest text a field holds, quoted in the lire reader's message.
     const std::string field(32767, '9');
     const std::string message = "'" + field + "' is not a valid floating point value";
@@ -233,23 +228,29 @@ void ShellTest::longMessageStillFitsOnTheScreen()
     QCOMPARE(box.buttonCount, 1);
 }
 
-void ShellTest::failedConvertShowsItsMessage_data()
-{
+void ShellTest::failedConvertShowsItsMessage_data() {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
 
-    QTest::newRow("abc") << "edtLire" << "abc" << "'abc' is not a valid floating point value.";
-    QTest::newRow("2e20") << "edtLire" << "2e20" << "Invalid floating point operation.";
-    QTest::newRow("1e400") << "edtLire" << "1e400" << "Floating point overflow.";
-    QTest::newRow("markup") << "edtLire" << "<b>5</b>"
+    QTest::newRow("abc") << "edtLire"
+                         << "abc"
+                         << "'abc' is not a valid floating point value.";
+    QTest::newRow("2e20") << "edtLire"
+                          << "2e20"
+                          << "Invalid floating point operation.";
+    QTest::newRow("1e400") << "edtLire"
+                           << "1e400"
+                           << "Floating point overflow.";
+    QTest::newRow("markup") << "edtLire"
+                            << "<b>5</b>"
                             << "'<b>5</b>' is not a valid floating point value.";
-    QTest::newRow("euro abc") << "edtEuro" << "abc"
+    QTest::newRow("euro abc") << "edtEuro"
+                              << "abc"
                               << "Could not convert variant of type (String) into type (Double)";
 }
 
-void ShellTest::failedConvertShowsItsMessage()
-{
+void ShellTest::failedConvertShowsItsMessage() {
     QFETCH(QString, field);
     QFETCH(QString, typed);
     QFETCH(QString, shown);
@@ -274,19 +275,20 @@ void ShellTest::failedConvertShowsItsMessage()
     QVERIFY((source == form->edtLire ? form->edtEuro : form->edtLire)->text().isEmpty());
 }
 
-void ShellTest::eventGuard_data()
-{
+void ShellTest::eventGuard_data() {
     QTest::addColumn<Action>("handler");
     QTest::addColumn<int>("boxes");
     QTest::addColumn<QString>("caption");  // "" for the application title
     QTest::addColumn<QString>("text");
 
     QTest::newRow("Exception") << Action([] { throw valutrix::EConvertError("Bad amount"); }) << 1
-                               << "" << "Bad amount.";
+                               << ""
+                               << "Bad amount.";
     QTest::newRow("empty message") << Action([] { throw valutrix::Exception(""); }) << 1 << ""
                                    << "";
     QTest::newRow("EAbort") << Action([] { throw valutrix::EAbort("Operation aborted"); }) << 0
-                            << "" << "";
+                            << ""
+                            << "";
     QTest::newRow("std::exception")
         << Action([] { throw std::runtime_error("boom"); }) << 1 << "Application Error"
         << "Exception std::runtime_error in module shell_test at 0000000000000000.\nboom.\n";
@@ -295,8 +297,7 @@ void ShellTest::eventGuard_data()
         << "Exception unknown in module shell_test at 0000000000000000.\n\n";
 }
 
-void ShellTest::eventGuard()
-{
+void ShellTest::eventGuard() {
     QFETCH(Action, handler);
     QFETCH(int, boxes);
     QFETCH(QString, caption);
@@ -306,9 +307,9 @@ void ShellTest::eventGuard()
     auto* button = new QPushButton(QStringLiteral("go"), &window);
     int runs = 0;
     QObject::connect(button, &QPushButton::clicked, button, valutrix::Guarded([&] {
-                         ++runs;
-                         handler();
-                     }));
+        ++runs;
+        handler();
+    }));
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
 
@@ -327,8 +328,7 @@ void ShellTest::eventGuard()
     QCOMPARE(watcher.boxes().size(), 2 * boxes);
 }
 
-void ShellTest::startUpGuard_data()
-{
+void ShellTest::startUpGuard_data() {
     QTest::addColumn<Action>("startUp");
     QTest::addColumn<int>("boxes");
     QTest::addColumn<QString>("text");
@@ -342,13 +342,11 @@ void ShellTest::startUpGuard_data()
     QTest::newRow("EAbort") << Action([] { throw valutrix::EAbort("Operation aborted"); }) << 1
                             << "Operation aborted.";
     // Anything outside the family becomes an Exception without a message.
-    QTest::newRow("std::exception") << Action([] { throw std::runtime_error("boom"); }) << 1
-                                    << "";
+    QTest::newRow("std::exception") << Action([] { throw std::runtime_error("boom"); }) << 1 << "";
     QTest::newRow("anything else") << Action([] { throw 42; }) << 1 << "";
 }
 
-void ShellTest::startUpGuard()
-{
+void ShellTest::startUpGuard() {
     QFETCH(Action, startUp);
     QFETCH(int, boxes);
     QFETCH(QString, text);
@@ -363,20 +361,17 @@ void ShellTest::startUpGuard()
     }
     QVERIFY(QApplication::topLevelWidgets().isEmpty() ||
             std::none_of(QApplication::topLevelWidgets().begin(),
-                         QApplication::topLevelWidgets().end(),
-                         [](QWidget* w) { return w->isVisible(); }));
+                QApplication::topLevelWidgets().end(), [](QWidget* w) { return w->isVisible(); }));
 }
 
-void ShellTest::failedConstructionLeavesTheReferenceNull()
-{
+void ShellTest::failedConstructionLeavesTheReferenceNull() {
     int stale = 0;  // a non-null value that must be overwritten
     FailingForm* form = reinterpret_cast<FailingForm*>(&stale);
     QVERIFY_THROWS_EXCEPTION(valutrix::EResNotFound, App().CreateForm(form));
     QCOMPARE(form, nullptr);
 }
 
-void ShellTest::localeChangeRereadsTheDecimalMark()
-{
+void ShellTest::localeChangeRereadsTheDecimalMark() {
     const QByteArray saved = qgetenv("LC_ALL");
     qputenv("LC_ALL", "C");
     valutrix::SetDecimalMark(',');
@@ -386,12 +381,12 @@ void ShellTest::localeChangeRereadsTheDecimalMark()
     qputenv("LC_ALL", saved);
 }
 
-void ShellTest::iconIsThirtyTwoPixelsInSixteenColours()
-{
+void ShellTest::iconIsThirtyTwoPixelsInSixteenColours() {
     const QIcon icon = QApplication::windowIcon();
     QVERIFY(!icon.isNull());
     QVERIFY(icon.availableSizes().contains(QSize(32, 32)));
-    const QImage image = icon.pixmap(QSize(32, 32)).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage image =
+        icon.pixmap(QSize(32, 32)).toImage().convertToFormat(QImage::Format_ARGB32);
     QCOMPARE(image.size(), QSize(32, 32));
 
     int transparent = 0;
@@ -418,8 +413,7 @@ void ShellTest::iconIsThirtyTwoPixelsInSixteenColours()
     QCOMPARE(form.windowIcon().cacheKey(), icon.cacheKey());
 }
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     // Arguments Qt would act on; the application must ignore them.
     char reverse[] = "-reverse";
     char style[] = "-style";

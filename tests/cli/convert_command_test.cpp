@@ -21,11 +21,11 @@
 #include <string_view>
 #include <vector>
 
-#include "core/message.h"
 #include "core/convert.h"
 #include "core/exceptions.h"
 #include "core/extended.h"
 #include "core/locale_number.h"
+#include "core/message.h"
 
 namespace {
 
@@ -72,7 +72,7 @@ struct Spawned {
 // Starts the converter with `args` and exactly the environment `env`, with
 // the three standard streams set up by `actions`.
 Spawned Start(const std::vector<std::string>& args, const std::vector<std::string>& env,
-              posix_spawn_file_actions_t* actions) {
+    posix_spawn_file_actions_t* actions) {
     std::vector<char*> argv;
     std::string program = VALUTRIX_CONVERT;
     argv.push_back(program.data());
@@ -102,8 +102,7 @@ int Wait(Spawned s) {
 // Runs the converter to its end. Standard input is `input`, or the file
 // `stdinPath` when given; standard output goes to `stdoutPath` when given.
 Result RunConverter(const std::vector<std::string>& args, const std::vector<std::string>& env,
-                    const std::string& input, const char* stdinPath = nullptr,
-                    const char* stdoutPath = nullptr) {
+    const std::string& input, const char* stdinPath = nullptr, const char* stdoutPath = nullptr) {
     // A converter gone wrong could repeat its input without end; the limit,
     // inherited by the child, stops it at a size no case here comes near.
     rlimit limit{};
@@ -117,8 +116,8 @@ Result RunConverter(const std::vector<std::string>& args, const std::vector<std:
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, stdinPath ? stdinPath : in.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, stdoutPath ? stdoutPath : out.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(
+        &actions, 1, stdoutPath ? stdoutPath : out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     Result r;
     r.status = Wait(Start(args, env, &actions));
@@ -169,20 +168,20 @@ void Check(const std::vector<Case>& cases) {
 
 TEST(ConvertCommand, ReadsOneAmountPerLine) {
     Check({
-        {"the Italian example", kItalian, {"--to-euro"}, "10000\n1000\nabc\n",
-         "5,16\n0,52\n\n", Line(3, NotValid("abc")), 1},
-        {"euro to lire", kItalian, {"--to-lire"}, "50\n150\n0,52\n\n",
-         "96814\n290440\n1007\n\n", Line(4, kCast), 1},
+        {"the Italian example", kItalian, {"--to-euro"}, "10000\n1000\nabc\n", "5,16\n0,52\n\n",
+            Line(3, NotValid("abc")), 1},
+        {"euro to lire", kItalian, {"--to-lire"}, "50\n150\n0,52\n\n", "96814\n290440\n1007\n\n",
+            Line(4, kCast), 1},
         {"all converted", kItalian, {"--to-lire"}, "50\n150\n", "96814\n290440\n", "", 0},
         {"LC_NUMERIC=C gives the full stop", kNumericC, {"--to-euro"}, "10000\n1936.27\n1936,27\n",
-         "5.16\n1\n\n", Line(3, NotValid("1936,27")), 1},
-        {"LC_NUMERIC=C, euro", kNumericC, {"--to-lire"}, "0.52\n1,5\n", "1007\n\n",
-         Line(2, kCast), 1},
-        {"LC_ALL decides over LC_NUMERIC", kAllOverNumeric, {"--to-euro"}, "10000\n",
-         "5,16\n", "", 0},
+            "5.16\n1\n\n", Line(3, NotValid("1936,27")), 1},
+        {"LC_NUMERIC=C, euro", kNumericC, {"--to-lire"}, "0.52\n1,5\n", "1007\n\n", Line(2, kCast),
+            1},
+        {"LC_ALL decides over LC_NUMERIC", kAllOverNumeric, {"--to-euro"}, "10000\n", "5,16\n", "",
+            0},
         {"no locale at all is C", {}, {"--to-euro"}, "10000\n", "5.16\n", "", 0},
         {"English", kEnglish, {"--to-euro"}, "10000\n1,000\n", "5.16\n\n",
-         Line(2, NotValid("1,000")), 1},
+            Line(2, NotValid("1,000")), 1},
         {"English groups euro thousands", kEnglish, {"--to-lire"}, "1,000\n", "1936270\n", "", 0},
         {"Italian groups euro thousands", kItalian, {"--to-lire"}, "1.000\n", "1936270\n", "", 0},
     });
@@ -191,41 +190,41 @@ TEST(ConvertCommand, ReadsOneAmountPerLine) {
 TEST(ConvertCommand, SplitsLines) {
     Check({
         {"CRLF", kItalian, {"--to-euro"}, "10000\r\n1000\r\n", "5,16\n0,52\n", "", 0},
-        {"mixed endings", kItalian, {"--to-euro"}, "10000\r\n1000\n-1\r\n", "5,16\n0,52\n0\n",
-         "", 0},
+        {"mixed endings", kItalian, {"--to-euro"}, "10000\r\n1000\n-1\r\n", "5,16\n0,52\n0\n", "",
+            0},
         {"one CR is dropped, not two", kItalian, {"--to-euro"}, "1000\r\r\n", "\n",
-         Line(1, NotValid("1000\r")), 1},
+            Line(1, NotValid("1000\r")), 1},
         {"a CR inside a line stays", kItalian, {"--to-euro"}, "10\r00\n", "\n",
-         Line(1, NotValid("10\r00")), 1},
-        {"last line without newline", kItalian, {"--to-euro"}, "10000\n1000", "5,16\n0,52\n",
-         "", 0},
+            Line(1, NotValid("10\r00")), 1},
+        {"last line without newline", kItalian, {"--to-euro"}, "10000\n1000", "5,16\n0,52\n", "",
+            0},
         {"only a last line", kItalian, {"--to-lire"}, "50", "96814\n", "", 0},
         {"empty input", kItalian, {"--to-euro"}, "", "", "", 0},
         {"one empty line", kItalian, {"--to-euro"}, "\n", "\n", Line(1, NotValid("")), 1},
         {"empty lines count", kItalian, {"--to-euro"}, "\n\n1000\n", "\n\n0,52\n",
-         Line(1, NotValid("")) + Line(2, NotValid("")), 1},
-        {"blanks are the amount's own", kItalian, {"--to-euro"}, "  10000  \n\t10000\n",
-         "5,16\n\n", Line(2, NotValid("\t10000")), 1},
-        {"a NUL ends the amount", kItalian, {"--to-euro"},
-         std::string("1000\0x\n", 7), "0,52\n", "", 0},
+            Line(1, NotValid("")) + Line(2, NotValid("")), 1},
+        {"blanks are the amount's own", kItalian, {"--to-euro"}, "  10000  \n\t10000\n", "5,16\n\n",
+            Line(2, NotValid("\t10000")), 1},
+        {"a NUL ends the amount", kItalian, {"--to-euro"}, std::string("1000\0x\n", 7), "0,52\n",
+            "", 0},
     });
 }
 
 TEST(ConvertCommand, TakesAmountsAsArguments) {
     Check({
-        {"lire", kItalian, {"--to-euro", "10000", "-1000", "abc", "-1"}, "",
-         "5,16\n-0,52\n\n0\n", Line(3, NotValid("abc")), 1},
-        {"euro, point", kNumericC, {"--to-lire", "50", "150", "0.52"}, "",
-         "96814\n290440\n1007\n", "", 0},
+        {"lire", kItalian, {"--to-euro", "10000", "-1000", "abc", "-1"}, "", "5,16\n-0,52\n\n0\n",
+            Line(3, NotValid("abc")), 1},
+        {"euro, point", kNumericC, {"--to-lire", "50", "150", "0.52"}, "", "96814\n290440\n1007\n",
+            "", 0},
         {"standard input is not read", kItalian, {"--to-euro", "1000"}, "10000\n", "0,52\n", "", 0},
         {"arguments are taken whole", kItalian, {"--to-euro", "1000\r", " 1000 ", ""}, "",
-         "\n0,52\n\n", Line(1, NotValid("1000\r")) + Line(3, NotValid("")), 1},
+            "\n0,52\n\n", Line(1, NotValid("1000\r")) + Line(3, NotValid("")), 1},
         {"after -- everything is an amount", kItalian, {"--to-lire", "--", "--to-euro", "50"}, "",
-         "\n96814\n", Line(1, kCast), 1},
-        {"after the first amount too", kItalian, {"--to-euro", "1000", "--to-lire"}, "",
-         "0,52\n\n", Line(2, NotValid("--to-lire")), 1},
+            "\n96814\n", Line(1, kCast), 1},
+        {"after the first amount too", kItalian, {"--to-euro", "1000", "--to-lire"}, "", "0,52\n\n",
+            Line(2, NotValid("--to-lire")), 1},
         {"the direction may be repeated", kItalian, {"--to-euro", "--to-euro", "1000"}, "",
-         "0,52\n", "", 0},
+            "0,52\n", "", 0},
     });
 }
 
@@ -233,15 +232,15 @@ TEST(ConvertCommand, TakesAmountsAsArguments) {
 TEST(ConvertCommand, GivesTheWindowsResults) {
     Check({
         {"lire, Italian", kItalian, {"--to-euro"}, "1000\n-1000\n-1\nabc\n2e20\n1e400\n10000\n",
-         "0,52\n-0,52\n0\n\n\n\n5,16\n",
-         Line(4, NotValid("abc")) + Line(5, "Invalid floating point operation.") +
-             Line(6, "Floating point overflow."),
-         1},
+            "0,52\n-0,52\n0\n\n\n\n5,16\n",
+            Line(4, NotValid("abc")) + Line(5, "Invalid floating point operation.") +
+                Line(6, "Floating point overflow."),
+            1},
         {"euro, Italian", kItalian, {"--to-lire"}, "\n0,52\n50\nabc\n2e20\n1e400\n",
-         "\n1007\n96814\n\n\n\n",
-         Line(1, kCast) + Line(4, kCast) + Line(5, "Invalid floating point operation.") +
-             Line(6, "Floating point overflow."),
-         1},
+            "\n1007\n96814\n\n\n\n",
+            Line(1, kCast) + Line(4, kCast) + Line(5, "Invalid floating point operation.") +
+                Line(6, "Floating point overflow."),
+            1},
         {"English", kEnglish, {"--to-euro"}, "10000\n", "5.16\n", "", 0},
         {"English, euro", kEnglish, {"--to-lire"}, "50\n", "96814\n", "", 0},
     });
@@ -292,8 +291,8 @@ TEST(ConvertCommand, HelpAndVersion) {
 TEST(ConvertCommand, ReportsFailedInputAndOutput) {
     const std::string noSpace =
         "valutrix-convert: standard output: " + std::string(std::strerror(ENOSPC)) + "\n";
-    for (const auto& args : std::vector<std::vector<std::string>>{
-             {"--to-euro", "1000"}, {"--help"}, {"--version"}}) {
+    for (const auto& args :
+        std::vector<std::vector<std::string>>{{"--to-euro", "1000"}, {"--help"}, {"--version"}}) {
         const Result full = RunConverter(args, kItalian, "", nullptr, "/dev/full");
         EXPECT_EQ(full.status, 1) << args[0];
         EXPECT_EQ(full.err, noSpace) << args[0];
@@ -305,7 +304,7 @@ TEST(ConvertCommand, ReportsFailedInputAndOutput) {
     EXPECT_EQ(unreadable.status, 1);
     EXPECT_EQ(unreadable.out, "");
     EXPECT_EQ(unreadable.err,
-              "valutrix-convert: standard input: " + std::string(std::strerror(EISDIR)) + "\n");
+        "valutrix-convert: standard input: " + std::string(std::strerror(EISDIR)) + "\n");
 }
 
 // Many lines of varying length put line ends at every place of the reading
@@ -315,9 +314,15 @@ TEST(ConvertCommand, StreamsLongInputs) {
         const char* lire;
         const char* euro;  // nullptr: the amount fails
     } table[] = {
-        {"10000", "5,16"},     {"1000", "0,52"},       {"-1000", "-0,52"},  {"-1", "0"},
-        {"1936,27", "1"},      {"1E6", "516,46"},      {"100000000", "51645,69"},
-        {"abc", nullptr},      {"1.000", nullptr},
+        {"10000", "5,16"},
+        {"1000", "0,52"},
+        {"-1000", "-0,52"},
+        {"-1", "0"},
+        {"1936,27", "1"},
+        {"1E6", "516,46"},
+        {"100000000", "51645,69"},
+        {"abc", nullptr},
+        {"1.000", nullptr},
     };
     std::mt19937 random(20020228);
     std::string input, out, err;
@@ -376,7 +381,8 @@ TEST(ConvertCommand, AgreesWithTheCoreOnGeneratedTexts) {
                     out += toEuro ? valutrix::LireTextToEuroText(texts[i], mark)
                                   : valutrix::EuroTextToLireText(texts[i], mark, conventions);
                 } catch (const valutrix::Exception& e) {
-                    err += Line(static_cast<int>(i + 1), valutrix::MessageWithFullStop(e.Message()));
+                    err +=
+                        Line(static_cast<int>(i + 1), valutrix::MessageWithFullStop(e.Message()));
                     ++failures;
                 }
                 out += '\n';
@@ -384,8 +390,8 @@ TEST(ConvertCommand, AgreesWithTheCoreOnGeneratedTexts) {
             // The generated texts must exercise both outcomes.
             EXPECT_GT(failures, 100);
             EXPECT_LT(failures, static_cast<int>(texts.size()) - 100);
-            const Result r = RunConverter({toEuro ? "--to-euro" : "--to-lire"},
-                                 {std::string("LC_ALL=") + locale}, input);
+            const Result r = RunConverter(
+                {toEuro ? "--to-euro" : "--to-lire"}, {std::string("LC_ALL=") + locale}, input);
             EXPECT_EQ(r.status, 1);
             EXPECT_EQ(r.out, out);
             EXPECT_EQ(r.err, err);
@@ -461,29 +467,30 @@ std::string Differ(int n, int of) {
 TEST(ConvertCommand, GivesTheLegalResults) {
     Check({
         {"the audit example", {"LC_ALL=C"}, {"--audit", "--to-lire"}, "50\n150\n",
-         "96814\t96814\tsame\n290440\t290441\tdiffers\n", Differ(1, 2), 0},
+            "96814\t96814\tsame\n290440\t290441\tdiffers\n", Differ(1, 2), 0},
         {"legal euro to lire", kItalian, {"--legal", "--to-lire"},
-         "50\n150\n-150\n1.000\nabc\n4,77e15\n0,52\n",
-         "96814\n290441\n-290441\n1936270\n\n\n1007\n",
-         Line(5, kCast) + Line(6, OutOfRange("4,77e15", "4,76E15 euro")), 1},
+            "50\n150\n-150\n1.000\nabc\n4,77e15\n0,52\n",
+            "96814\n290441\n-290441\n1936270\n\n\n1007\n",
+            Line(5, kCast) + Line(6, OutOfRange("4,77e15", "4,76E15 euro")), 1},
         {"legal lire to euro", kItalian, {"--legal", "--to-euro"},
-         "10000\n1000\n9,68135\n-1\n540495929930811\n1.5\n2e20\n",
-         "5,16\n0,52\n0,01\n0,00\n279142851942,56\n\n\n",
-         Line(6, NotValid("1.5")) + Line(7, OutOfRange("2e20", "1,78E20 lire")), 1},
-        {"legal, English", kEnglish, {"--legal", "--to-euro"}, "10000\n968.135\n", "5.16\n0.50\n", "", 0},
-        {"legal, arguments", kNumericC, {"--to-lire", "--legal", "150", "0.005"}, "", "290441\n10\n", "",
-         0},
+            "10000\n1000\n9,68135\n-1\n540495929930811\n1.5\n2e20\n",
+            "5,16\n0,52\n0,01\n0,00\n279142851942,56\n\n\n",
+            Line(6, NotValid("1.5")) + Line(7, OutOfRange("2e20", "1,78E20 lire")), 1},
+        {"legal, English", kEnglish, {"--legal", "--to-euro"}, "10000\n968.135\n", "5.16\n0.50\n",
+            "", 0},
+        {"legal, arguments", kNumericC, {"--to-lire", "--legal", "150", "0.005"}, "",
+            "290441\n10\n", "", 0},
         {"audit with failures", kItalian, {"--audit", "--to-euro"},
-         "10000\n9,68135\nabc\n2e20\n1,785e20\n1936,27\n",
-         "5,16\t5,16\tsame\n0\t0,01\tdiffers\n\n\n\n1\t1,00\tsame\n",
-         Line(3, NotValid("abc")) + Line(4, "Invalid floating point operation.") +
-             Line(5, OutOfRange("1,785e20", "1,78E20 lire")) + Differ(1, 3),
-         1},
+            "10000\n9,68135\nabc\n2e20\n1,785e20\n1936,27\n",
+            "5,16\t5,16\tsame\n0\t0,01\tdiffers\n\n\n\n1\t1,00\tsame\n",
+            Line(3, NotValid("abc")) + Line(4, "Invalid floating point operation.") +
+                Line(5, OutOfRange("1,785e20", "1,78E20 lire")) + Differ(1, 3),
+            1},
         {"audit, arguments", kItalian, {"--audit", "--to-lire", "50", "-150", ""}, "",
-         "96814\t96814\tsame\n-290440\t-290441\tdiffers\n\n", Line(3, kCast) + Differ(1, 2), 1},
+            "96814\t96814\tsame\n-290440\t-290441\tdiffers\n\n", Line(3, kCast) + Differ(1, 2), 1},
         {"audit of nothing", kItalian, {"--audit", "--to-lire"}, "", "", Differ(0, 0), 0},
         {"the mode may be repeated", kItalian, {"--legal", "--to-lire", "--legal", "150"}, "",
-         "290441\n", "", 0},
+            "290441\n", "", 0},
     });
 }
 
@@ -493,7 +500,8 @@ TEST(ConvertCommand, LegalAndAuditExcludeEachOther) {
         const Result r = RunConverter(args, kItalian, "1000\n");
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.out, "");
-        EXPECT_NE(r.err.find("valutrix-convert: --legal and --audit exclude each other\n"), std::string::npos)
+        EXPECT_NE(r.err.find("valutrix-convert: --legal and --audit exclude each other\n"),
+            std::string::npos)
             << r.err;
     }
     const Result help = RunConverter({"--help"}, kItalian, "");
@@ -518,23 +526,23 @@ TEST(ConvertCommand, SkipsLinesLongerThanTheLimit) {
     const std::string huge(3 * kLineLimit + 12345, '7');
     Check({
         {"at the limit", kItalian, {"--to-euro"}, atLimit + "\n1000\n", "5,16\n0,52\n", "", 0},
-        {"at the limit with CRLF", kItalian, {"--to-euro"}, atLimit + "\r\n1000\r\n", "5,16\n0,52\n", "",
-         0},
+        {"at the limit with CRLF", kItalian, {"--to-euro"}, atLimit + "\r\n1000\r\n",
+            "5,16\n0,52\n", "", 0},
         {"one byte over", kItalian, {"--to-euro"}, "1000\n" + overLimit + "\n1000\n",
-         "0,52\n\n0,52\n", Line(2, kTooLong), 1},
+            "0,52\n\n0,52\n", Line(2, kTooLong), 1},
         {"one byte over with CRLF", kItalian, {"--to-euro"}, overLimit + "\r\n1000\n", "\n0,52\n",
-         Line(1, kTooLong), 1},
-        {"many blocks over", kItalian, {"--to-euro"}, huge + "\n" + huge + "\n10000",
-         "\n\n5,16\n", Line(1, kTooLong) + Line(2, kTooLong), 1},
+            Line(1, kTooLong), 1},
+        {"many blocks over", kItalian, {"--to-euro"}, huge + "\n" + huge + "\n10000", "\n\n5,16\n",
+            Line(1, kTooLong) + Line(2, kTooLong), 1},
         {"the last line over, no newline", kItalian, {"--to-lire"}, "50\n" + overLimit, "96814\n\n",
-         Line(2, kTooLong), 1},
+            Line(2, kTooLong), 1},
         // Without a newline a CR stays part of the amount, and is one byte too many.
         {"the last line at the limit with a CR", kItalian, {"--to-euro"}, atLimit + "\r", "\n",
-         Line(1, kTooLong), 1},
+            Line(1, kTooLong), 1},
         {"audit", kItalian, {"--audit", "--to-lire"}, huge + "\n150\n",
-         "\n290440\t290441\tdiffers\n", Line(1, kTooLong) + Differ(1, 1), 1},
+            "\n290440\t290441\tdiffers\n", Line(1, kTooLong) + Differ(1, 1), 1},
         {"legal", kItalian, {"--legal", "--to-lire"}, huge + "\n150\n", "\n290441\n",
-         Line(1, kTooLong), 1},
+            Line(1, kTooLong), 1},
     });
 }
 
@@ -568,7 +576,8 @@ long PeakKilobytesForOneLongLine(std::size_t bytes) {
         written = write(in[1], chunk.data(), n) == static_cast<ssize_t>(n);
     }
     const std::string last = "\n10000\n";
-    written = written && write(in[1], last.data(), last.size()) == static_cast<ssize_t>(last.size());
+    written =
+        written && write(in[1], last.data(), last.size()) == static_cast<ssize_t>(last.size());
     EXPECT_TRUE(written);
 
     // Both answers, then the converter waits for input.

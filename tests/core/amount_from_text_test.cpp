@@ -42,13 +42,34 @@ class ReaderWithMark : public testing::TestWithParam<char> {};
 TEST_P(ReaderWithMark, AcceptedTextsAndTheirValues) {
     const char mark = GetParam();
     const Accepted cases[] = {
-        {"10000", 10000},      {"  10000  ", 10000}, {"+10000", 10000},   {"-10000", -10000},
-        {"1936,27", k1936_27}, {"10000,", 10000},    {",5", 0.5},         {",", 0},
-        {"1E3", 1000},         {"1e3", 1000},        {"1E+3", 1000},      {"1E0000000003", 1000},
-        {"1e-3", k1e_3},       {"1E", 1},            {"1E+", 1},          {"1e-", 1},
-        {",E3", 0},            {"1,5E2", 150},       {"1E4932", k1e4932}, {"1E500", k1e500},
-        {"1E-4999", 0},        {"0E4999", 0},        {"0,29", k0_29},     {"123456789012345678,9", k123456789012345678_9},
-        {"   ,1e1   ", 1},     {"007", 7},           {"5,", 5},           {"1e0499", k1e499},
+        {"10000", 10000},
+        {"  10000  ", 10000},
+        {"+10000", 10000},
+        {"-10000", -10000},
+        {"1936,27", k1936_27},
+        {"10000,", 10000},
+        {",5", 0.5},
+        {",", 0},
+        {"1E3", 1000},
+        {"1e3", 1000},
+        {"1E+3", 1000},
+        {"1E0000000003", 1000},
+        {"1e-3", k1e_3},
+        {"1E", 1},
+        {"1E+", 1},
+        {"1e-", 1},
+        {",E3", 0},
+        {"1,5E2", 150},
+        {"1E4932", k1e4932},
+        {"1E500", k1e500},
+        {"1E-4999", 0},
+        {"0E4999", 0},
+        {"0,29", k0_29},
+        {"123456789012345678,9", k123456789012345678_9},
+        {"   ,1e1   ", 1},
+        {"007", 7},
+        {"5,", 5},
+        {"1e0499", k1e499},
     };
     for (const auto& c : cases) {
         const std::string text = WithMark(c.text, mark);
@@ -72,10 +93,35 @@ TEST_P(ReaderWithMark, RejectedTexts) {
     const char mark = GetParam();
     const char other = mark == ',' ? '.' : ',';
     const std::string cases[] = {
-        "",      "   ",    "+",      "-",       "1 000",   "1,2,3", "- 5",     "--5",
-        "+-5",   "1 E3",   "1E 3",   "E3",      "e",       "10000 lire", "\t5", "5\t",
-        "5\n",   "\xC2\xA0" "5",    "2E4932",  "1E5000",  "1E5001", "1e+5000", "0x10",
-        "inf",   "nan",    "1e3e3",  "1,5,",    "12 lire",
+        "",
+        "   ",
+        "+",
+        "-",
+        "1 000",
+        "1,2,3",
+        "- 5",
+        "--5",
+        "+-5",
+        "1 E3",
+        "1E 3",
+        "E3",
+        "e",
+        "10000 lire",
+        "\t5",
+        "5\t",
+        "5\n",
+        "\xC2\xA0"
+        "5",
+        "2E4932",
+        "1E5000",
+        "1E5001",
+        "1e+5000",
+        "0x10",
+        "inf",
+        "nan",
+        "1e3e3",
+        "1,5,",
+        "12 lire",
     };
     std::vector<std::string> texts;
     for (const std::string& raw : cases) texts.push_back(WithMark(raw, mark));
@@ -95,7 +141,9 @@ TEST_P(ReaderWithMark, RejectedTexts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CommaAndPoint, ReaderWithMark, testing::Values(',', '.'),
-                         [](const testing::TestParamInfo<char>& param) { return param.param == ',' ? "Comma" : "Point"; });
+    [](const testing::TestParamInfo<char>& param) {
+        return param.param == ',' ? "Comma" : "Point";
+    });
 
 TEST(AmountFromText, PointMarkReadsThousandsAsDecimals) {
     EXPECT_EQ(AmountFromText("1.000", '.'), Extended(1));
@@ -112,7 +160,8 @@ TEST(AmountFromText, MessageQuotesTheWholeText) {
         {"  1 000 ", "'  1 000 ' is not a valid floating point value"},
         {"12 lire", "'12 lire' is not a valid floating point value"},
         {"", "'' is not a valid floating point value"},
-        {std::string(5000, 'x'), "'" + std::string(5000, 'x') + "' is not a valid floating point value"},
+        {std::string(5000, 'x'),
+            "'" + std::string(5000, 'x') + "' is not a valid floating point value"},
     };
     for (const auto& c : cases) {
         try {
@@ -127,7 +176,10 @@ TEST(AmountFromText, MessageQuotesTheWholeText) {
 TEST(AmountFromText, NulEndsTheText) {
     EXPECT_EQ(AmountFromText(std::string("12\0abc", 6), ','), Extended(12));
     try {
-        AmountFromText(std::string("1x\0" "12", 5), ',');
+        AmountFromText(std::string("1x\0"
+                                   "12",
+                           5),
+            ',');
         ADD_FAILURE();
     } catch (const EConvertError& e) {
         EXPECT_EQ(e.Message(), "'1x' is not a valid floating point value");
@@ -147,10 +199,11 @@ Extended StepByStep(const std::string& digits) {
 TEST(AmountFromText, LongDigitRunsRoundStepByStep) {
     const std::string cases[] = {
         "123456789012345678901234567890",
-        "18446744073709551615",   // 2^64 - 1: needs 64 bits exactly
-        "18446744073709551616",   // 2^64
+        "18446744073709551615",  // 2^64 - 1: needs 64 bits exactly
+        "18446744073709551616",  // 2^64
         "99999999999999999999999",
-        "18446744073709551609" "5",
+        "18446744073709551609"
+        "5",
         std::string(60, '9'),
     };
     for (const auto& digits : cases) {
@@ -159,7 +212,7 @@ TEST(AmountFromText, LongDigitRunsRoundStepByStep) {
     // With a fraction the same digits are scaled down afterwards.
     const std::string fraction = "1234567890123456789012345,6789";
     EXPECT_EQ(BitsOf(AmountFromText(fraction, ',')),
-              BitsOf(ScaleByPowerOfTen(StepByStep("12345678901234567890123456789"), -4)));
+        BitsOf(ScaleByPowerOfTen(StepByStep("12345678901234567890123456789"), -4)));
 }
 
 TEST(AmountFromText, LongTextsAreReadWhole) {

@@ -90,7 +90,8 @@ TEST(AmountToText, WholeCentsAndLireRoundTrip) {
 TEST(AmountToText, NeverLongerThanTheBuffer) {
     // Sign, 15 digits, mark, "E-" and three exponent digits: 22 at most.
     char buf[kAmountTextCapacity];
-    for (double v : {-1.2345678901234567e-300, -2.2250738585072014e-308, -4.9e-324, -1.7976931348623157e308}) {
+    for (double v :
+        {-1.2345678901234567e-300, -2.2250738585072014e-308, -4.9e-324, -1.7976931348623157e308}) {
         EXPECT_LE(AmountToChars(v, ',', buf), 22u) << v;
     }
 }
@@ -122,8 +123,9 @@ TEST(AmountToText, ShortWayAgreesWithTheGeneralWay) {
         const double euro = static_cast<double>(cents(random) % scale) / 100;
         const double whole = static_cast<double>(lire(random) % scale);
         for (double v : {euro, whole, std::nextafter(euro, 0.0), std::nextafter(euro, 1e300),
-                         std::nextafter(whole, 1e300)}) {
-            ASSERT_TRUE(same(v)) << v << ": " << std::string(general, AmountToCharsGeneral(v, ',', general));
+                 std::nextafter(whole, 1e300)}) {
+            ASSERT_TRUE(same(v)) << v << ": "
+                                 << std::string(general, AmountToCharsGeneral(v, ',', general));
         }
     }
     for (double v : {0.005, 0.015, 1e13, 1e13 - 0.01, 1e15 - 1, 1e15, 0.1, 5e-324})

@@ -49,7 +49,8 @@ TEST(Convert, LireToEuro) {
         {"1E6", "516,46", "516.46"},
         {"100000000", "51645,69", "51645.69"},
         {"1,78e20", "9,19293280379286E16", nullptr},
-        {"abc", "!'abc' is not a valid floating point value", "!'abc' is not a valid floating point value"},
+        {"abc", "!'abc' is not a valid floating point value",
+            "!'abc' is not a valid floating point value"},
         {"", "!'' is not a valid floating point value", "!'' is not a valid floating point value"},
         {"2e20", "!Invalid floating point operation", "!Invalid floating point operation"},
         {"1e400", "!Floating point overflow", "!Floating point overflow"},
@@ -84,7 +85,7 @@ TEST(Convert, EuroToLire) {
         {"1e306", "!Floating point overflow", "!Floating point overflow"},
         {"1e400", "!Floating point overflow", "!Floating point overflow"},
         {"1e5000", "!Overflow while converting variant of type (String) into type (Double)",
-         "!Overflow while converting variant of type (String) into type (Double)"},
+            "!Overflow while converting variant of type (String) into type (Double)"},
         {"1e-400", "0", "0"},
         {"4,76e15", "9,2166452E18", nullptr},
         {"4,77e15", "!Invalid floating point operation", nullptr},
@@ -122,8 +123,8 @@ TEST(DecimalMark, FollowsTheEnvironment) {
     const struct {
         const char* lcAll;
         char mark;
-    } cases[] = {{"it_IT.UTF-8", ','}, {"en_US.UTF-8", '.'}, {"C", '.'},
-                 {"xx_NOWHERE.UTF-8", '.'}, {"ps_AF.UTF-8", '.'}, {"it_IT.UTF-8", ','}};
+    } cases[] = {{"it_IT.UTF-8", ','}, {"en_US.UTF-8", '.'}, {"C", '.'}, {"xx_NOWHERE.UTF-8", '.'},
+        {"ps_AF.UTF-8", '.'}, {"it_IT.UTF-8", ','}};
     for (const auto& c : cases) {
         setenv("LC_ALL", c.lcAll, 1);
         EXPECT_EQ(RefreshDecimalMark(), c.mark) << c.lcAll;
@@ -141,7 +142,10 @@ TEST(DecimalMark, RealLocaleWithATwoByteSeparator) {
     const NumberConventions pashto = NumberConventionsOf("ps_AF.UTF-8");
     ASSERT_EQ(pashto.decimalPoint, "\xD9\xAB") << "scripts/install-deps.sh generates ps_AF.UTF-8";
     EXPECT_EQ(DecimalMarkOf(pashto), '.');
-    EXPECT_EQ(EuroTextToLireText("1\xD9\xAB" "5", '.', pashto), "2904");
+    EXPECT_EQ(EuroTextToLireText("1\xD9\xAB"
+                                 "5",
+                  '.', pashto),
+        "2904");
     EXPECT_EQ(EuroTextToLireText("1.5", '.', pashto), "2904") << "through the strict fallback";
     EXPECT_EQ(LireTextToEuroText("1936.27", '.'), "1");
 }

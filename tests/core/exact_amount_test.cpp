@@ -29,20 +29,21 @@ std::string Canonical(const ExactAmount& a) {
 
 // Texts of the strict reader's edge cases and random texts over its alphabet.
 std::vector<std::string> Texts() {
-    std::vector<std::string> texts = {
-        "10000", "  10000  ", "+10000", "-10000", "1936,27", "1936.27", "10000,", ",5", ",", "-,", "-0",
-        "1E3", "1e3", "1E+3", "1E0000000003", "1e-3", "1E", "1E+", "1e-", ",E3", "1,5E2", "1E500",
-        "1E4932", "2E4932", "1E-4999", "0E4999", "1E5000", "", "   ", "+", "-", "1.5", "1.000", "1 000",
-        "1,2,3", "- 5", "--5", "+-5", "1 E3", "1E 3", "E3", "10000 lire", "\t5", "5\t",
-        std::string("5\0x", 3), std::string("\0", 1), "123456789012345678901234567890",
-        "1," + std::string(4940, '0'), "1" + std::string(4931, '0'), "1" + std::string(4933, '0'),
-        std::string(6000, '0') + "1", "0," + std::string(6000, '0') + "1E4999",
-        "1189731495357231765e4914", "1189731495357231766e4914", "11897314953572317650e4913"};
+    std::vector<std::string> texts = {"10000", "  10000  ", "+10000", "-10000", "1936,27",
+        "1936.27", "10000,", ",5", ",", "-,", "-0", "1E3", "1e3", "1E+3", "1E0000000003", "1e-3",
+        "1E", "1E+", "1e-", ",E3", "1,5E2", "1E500", "1E4932", "2E4932", "1E-4999", "0E4999",
+        "1E5000", "", "   ", "+", "-", "1.5", "1.000", "1 000", "1,2,3", "- 5", "--5", "+-5",
+        "1 E3", "1E 3", "E3", "10000 lire", "\t5", "5\t", std::string("5\0x", 3),
+        std::string("\0", 1), "123456789012345678901234567890", "1," + std::string(4940, '0'),
+        "1" + std::string(4931, '0'), "1" + std::string(4933, '0'), std::string(6000, '0') + "1",
+        "0," + std::string(6000, '0') + "1E4999", "1189731495357231765e4914",
+        "1189731495357231766e4914", "11897314953572317650e4913"};
     std::mt19937 random(5);
     const char alphabet[] = "0123456789012345678901234567890123456789,.,.eE+- ";
     for (int i = 0; i < 20000; ++i) {
         std::string t;
-        for (std::size_t n = random() % 14; n > 0; --n) t += alphabet[random() % (sizeof alphabet - 1)];
+        for (std::size_t n = random() % 14; n > 0; --n)
+            t += alphabet[random() % (sizeof alphabet - 1)];
         texts.push_back(t);
     }
     return texts;
@@ -86,9 +87,18 @@ TEST(ExactAmount, ComparesMagnitudesAndAmounts) {
         const char* text;
         int vs178E18;  // against 1,78E20
     } magnitudes[] = {
-        {"178000000000000000000", 0}, {"1,78E20", 0}, {"-0,178E21", 0}, {"178000000000000000000,0001", 1},
-        {"177999999999999999999,9999", -1}, {"1,781E20", 1}, {"1E21", 1}, {"9E19", -1}, {"0", -1}, {"-,", -1},
-        {"000178E18", 0}, {"1780E17", 0},
+        {"178000000000000000000", 0},
+        {"1,78E20", 0},
+        {"-0,178E21", 0},
+        {"178000000000000000000,0001", 1},
+        {"177999999999999999999,9999", -1},
+        {"1,781E20", 1},
+        {"1E21", 1},
+        {"9E19", -1},
+        {"0", -1},
+        {"-,", -1},
+        {"000178E18", 0},
+        {"1780E17", 0},
     };
     for (const auto& m : magnitudes) {
         const ExactAmount a = read(m.text);
@@ -99,8 +109,9 @@ TEST(ExactAmount, ComparesMagnitudesAndAmounts) {
         const char* a;
         const char* b;
         int order;
-    } pairs[] = {{"1", "1,00", 0}, {"0", "-0", 0}, {"-1", "1", -1}, {"-2", "-1", -1}, {"10", "9,99", 1},
-                 {"1E3", "999,9999", 1}, {"0,001", "1E-3", 0}, {"-0,5", "0", -1}, {"12,5", "12,50001", -1}};
+    } pairs[] = {{"1", "1,00", 0}, {"0", "-0", 0}, {"-1", "1", -1}, {"-2", "-1", -1},
+        {"10", "9,99", 1}, {"1E3", "999,9999", 1}, {"0,001", "1E-3", 0}, {"-0,5", "0", -1},
+        {"12,5", "12,50001", -1}};
     for (const auto& p : pairs) {
         const int c = CompareExact(read(p.a), read(p.b));
         EXPECT_EQ((c > 0) - (c < 0), p.order) << p.a << " " << p.b;
@@ -113,10 +124,17 @@ TEST(ExactAmount, ComparesMagnitudesAndAmounts) {
 // "not a number" for the same texts.
 TEST(ExactAmount, ReadsTheLocaleReadersScan) {
     InitFloatingPoint();
-    const NumberConventions conventions[] = {{",", ".", true}, {".", ",", true}, {",", "\xE2\x80\xAF", true}};
+    const NumberConventions conventions[] = {
+        {",", ".", true}, {".", ",", true}, {",", "\xE2\x80\xAF", true}};
     std::vector<std::string> texts = Texts();
-    for (const char* t : {"1.234.567,5", "1,234,567.5", "\xE2\x88\x92" "5", "\xC2\xA0" "5\t", "1\xE2\x80\xAF" "234,5",
-                          "1e99999999999999999999", "1e-99999999999999999999", "1.", ".5"}) {
+    for (const char* t : {"1.234.567,5", "1,234,567.5",
+             "\xE2\x88\x92"
+             "5",
+             "\xC2\xA0"
+             "5\t",
+             "1\xE2\x80\xAF"
+             "234,5",
+             "1e99999999999999999999", "1e-99999999999999999999", "1.", ".5"}) {
         texts.push_back(t);
     }
     for (const auto& c : conventions) {

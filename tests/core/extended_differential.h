@@ -60,7 +60,9 @@ public:
 private:
     std::uint64_t Bits() { return bits_(); }
     std::uint64_t Below(std::uint64_t n) { return bits_() % n; }
-    int Between(int lo, int hi) { return lo + static_cast<int>(Below(static_cast<std::uint64_t>(hi - lo + 1))); }
+    int Between(int lo, int hi) {
+        return lo + static_cast<int>(Below(static_cast<std::uint64_t>(hi - lo + 1)));
+    }
     std::uint64_t Significand();
     ExtendedBits Value(int minUnbiased, int maxUnbiased);
     ExtendedBits Any();

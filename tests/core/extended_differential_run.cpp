@@ -29,8 +29,8 @@ int main(int argc, char** argv) {
             if (!d.empty() && ++differences <= 5) std::printf("  %s\n", d.c_str());
         }
         const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - opStart;
-        std::printf("%-22s %llu operations, %llu differences, %.1f s\n", Name(op), count, differences,
-                    seconds.count());
+        std::printf("%-22s %llu operations, %llu differences, %.1f s\n", Name(op), count,
+            differences, seconds.count());
         std::fflush(stdout);
         total += differences;
     }

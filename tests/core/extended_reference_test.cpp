@@ -90,9 +90,14 @@ protected:
         std::uniform_int_distribution<int> exp(minExp, maxExp);
         std::uint64_t sig = bits_() | (std::uint64_t{1} << 63);
         switch (bits_() % 4) {  // bias towards patterns that meet rounding edges
-            case 0: sig &= ~std::uint64_t{0} << (bits_() % 40); break;
-            case 1: sig |= (std::uint64_t{1} << (bits_() % 40)) - 1; break;
-            default: break;
+            case 0:
+                sig &= ~std::uint64_t{0} << (bits_() % 40);
+                break;
+            case 1:
+                sig |= (std::uint64_t{1} << (bits_() % 40)) - 1;
+                break;
+            default:
+                break;
         }
         return {sig, exp(random_), static_cast<bool>(bits_() & 1)};
     }
@@ -103,14 +108,17 @@ private:
     std::independent_bits_engine<std::mt19937_64, 64, std::uint64_t> bits_{20261216};
 };
 
-Extended Expected(std::pair<std::uint64_t, int> r, bool negative) { return Encode(r.first, r.second, negative); }
+Extended Expected(std::pair<std::uint64_t, int> r, bool negative) {
+    return Encode(r.first, r.second, negative);
+}
 
 TEST_F(ExtendedReference, ProductsRoundOnceToSixtyFourBits) {
     for (int i = 0; i < 200000; ++i) {
         // Exponents from the subnormal range to beyond the overflow limit.
         const Operand a = Random(-8300, 8200), b = Random(-8300, 8200);
         const Extended product = a.Value() * b.Value();
-        const auto r = RoundExact(u128{a.significand} * b.significand, a.exponent + b.exponent, false, kExtended);
+        const auto r = RoundExact(
+            u128{a.significand} * b.significand, a.exponent + b.exponent, false, kExtended);
         const bool negative = a.negative != b.negative;
         if (!r) {
             ASSERT_TRUE(IsInfinite(product)) << Show(a.Value()) << " * " << Show(b.Value());
@@ -175,9 +183,11 @@ TEST_F(ExtendedReference, RoundingToInt64) {
         // Integer part and the bits below it, by shifts.
         const int shift = -a.exponent;
         u128 integer = shift >= 64 ? 0 : u128{a.significand} >> shift;
-        const u128 fraction = shift >= 64 ? a.significand : a.significand & ((std::uint64_t{1} << shift) - 1);
+        const u128 fraction =
+            shift >= 64 ? a.significand : a.significand & ((std::uint64_t{1} << shift) - 1);
         const u128 half = shift == 0 ? 0 : shift > 64 ? 0 : u128{1} << (shift - 1);
-        if (shift > 0 && shift <= 64 && (fraction > half || (fraction == half && (integer & 1)))) ++integer;
+        if (shift > 0 && shift <= 64 && (fraction > half || (fraction == half && (integer & 1))))
+            ++integer;
         const bool fits = a.negative ? integer <= (u128{1} << 63) : integer < (u128{1} << 63);
         if (!fits) {
             ASSERT_THROW(RoundToInt64(x), EInvalidOp) << Show(x);
@@ -200,10 +210,18 @@ TEST_F(ExtendedReference, SumsAndDifferencesRoundOnceToSixtyFourBits) {
         Operand a = Random(-16445, 16320);
         Operand b = a;
         switch (Bits() % 4) {
-            case 0: b = Random(-16445, 16320); break;
-            case 1: b = Random(std::max(a.exponent - 3, -16445), std::min(a.exponent + 3, 16320)); break;
-            case 2: b = Random(std::max(a.exponent - 130, -16445), std::max(a.exponent - 60, -16445)); break;
-            default: b.significand ^= Bits() % 256; break;  // near cancellation
+            case 0:
+                b = Random(-16445, 16320);
+                break;
+            case 1:
+                b = Random(std::max(a.exponent - 3, -16445), std::min(a.exponent + 3, 16320));
+                break;
+            case 2:
+                b = Random(std::max(a.exponent - 130, -16445), std::max(a.exponent - 60, -16445));
+                break;
+            default:
+                b.significand ^= Bits() % 256;
+                break;  // near cancellation
         }
         b.negative = Bits() & 1;
         const bool subtract = Bits() & 1;
@@ -213,13 +231,15 @@ TEST_F(ExtendedReference, SumsAndDifferencesRoundOnceToSixtyFourBits) {
         // remainder (for a difference, taken from the next lower unit).
         Operand x = a, y = b;
         if (subtract) y.negative = !y.negative;
-        if (x.exponent < y.exponent || (x.exponent == y.exponent && x.significand < y.significand)) std::swap(x, y);
+        if (x.exponent < y.exponent || (x.exponent == y.exponent && x.significand < y.significand))
+            std::swap(x, y);
         const int distance = x.exponent - y.exponent;
         const int window = distance <= 62 ? distance : 62;
         const u128 larger = u128{x.significand} << window;
         const int drop = distance - window;
         const u128 smaller = drop >= 64 ? 0 : u128{y.significand} >> drop;
-        const bool lost = drop >= 64 ? true : drop > 0 && (y.significand & ((std::uint64_t{1} << drop) - 1)) != 0;
+        const bool lost =
+            drop >= 64 ? true : drop > 0 && (y.significand & ((std::uint64_t{1} << drop) - 1)) != 0;
         const int e = x.exponent - window;
         std::optional<std::pair<std::uint64_t, int>> expected;
         bool negative = x.negative;
@@ -232,7 +252,8 @@ TEST_F(ExtendedReference, SumsAndDifferencesRoundOnceToSixtyFourBits) {
             expected = RoundExact(larger - smaller - (lost ? 1 : 0), e, lost, kExtended);
         }
         if (!expected) {
-            ASSERT_TRUE(IsInfinite(r)) << Show(a.Value()) << (subtract ? " - " : " + ") << Show(b.Value());
+            ASSERT_TRUE(IsInfinite(r))
+                << Show(a.Value()) << (subtract ? " - " : " + ") << Show(b.Value());
             continue;
         }
         ASSERT_EQ(BitsOf(r), BitsOf(Expected(*expected, negative)))
@@ -254,7 +275,8 @@ TEST_F(ExtendedReference, RoundingToIntegralValues) {
         if (a.exponent < 0) {
             const int shift = -a.exponent;
             const u128 integer = shift >= 64 ? 0 : u128{a.significand} >> shift;
-            const u128 fraction = shift >= 64 ? a.significand : a.significand & ((std::uint64_t{1} << shift) - 1);
+            const u128 fraction =
+                shift >= 64 ? a.significand : a.significand & ((std::uint64_t{1} << shift) - 1);
             const u128 half = u128{1} << (shift - 1);  // shift is at most 70
             u128 rounded = integer;
             if (fraction > half || (fraction == half && (integer & 1))) ++rounded;
@@ -262,8 +284,10 @@ TEST_F(ExtendedReference, RoundingToIntegralValues) {
         }
         ASSERT_EQ(BitsOf(RoundToIntegral(x)), BitsOf(Expected(expected, a.negative))) << Show(x);
     }
-    EXPECT_TRUE(SignBit(RoundToIntegral(MakeExtended(0xBFFD, 0x8000000000000000)))) << "-0.25 gives -0";
-    EXPECT_TRUE(SignBit(RoundToIntegral(MakeExtended(0xBFFE, 0x8000000000000000)))) << "-0.5 gives -0";
+    EXPECT_TRUE(SignBit(RoundToIntegral(MakeExtended(0xBFFD, 0x8000000000000000))))
+        << "-0.25 gives -0";
+    EXPECT_TRUE(SignBit(RoundToIntegral(MakeExtended(0xBFFE, 0x8000000000000000))))
+        << "-0.5 gives -0";
 }
 
 }  // namespace

@@ -235,7 +235,7 @@ TEST_F(Legal, WritesCentsAndLire) {
         std::int64_t cents;
         const char* text;
     } cents[] = {{516, "5,16"}, {50, "0,50"}, {100, "1,00"}, {0, "0,00"}, {-52, "-0,52"},
-                 {-5, "-0,05"}, {INT64_MAX, "92233720368547758,07"}, {INT64_MIN, "-92233720368547758,08"}};
+        {-5, "-0,05"}, {INT64_MAX, "92233720368547758,07"}, {INT64_MIN, "-92233720368547758,08"}};
     for (const auto& c : cents) EXPECT_EQ(CentsToText(c.cents, ','), c.text);
     EXPECT_EQ(CentsToText(516, '.'), "5.16");
     EXPECT_EQ(LireToText(-290441), "-290441");
@@ -247,10 +247,9 @@ TEST_F(Legal, WritesCentsAndLire) {
 // The window's conversion and the legal one take the same texts and reject
 // the others with the same message.
 TEST_F(Legal, RejectsWhatTheWindowRejects) {
-    const std::string lire[] = {"",       "   ",     "+",      "-",      "abc",     "1.5",
-                                "1 000",  "1,2,3",   "- 5",    "--5",    "1 E3",    "1E 3",
-                                "E3",     "10000 lire", "\t5", "5\t",    "1E5000",  "2E4932",
-                                "1," + std::string(4940, '0')};
+    const std::string lire[] = {"", "   ", "+", "-", "abc", "1.5", "1 000", "1,2,3", "- 5", "--5",
+        "1 E3", "1E 3", "E3", "10000 lire", "\t5", "5\t", "1E5000", "2E4932",
+        "1," + std::string(4940, '0')};
     for (const std::string& text : lire) {
         SCOPED_TRACE(text.substr(0, 40));
         const std::string legacy = LegacyToEuro(text, ',');
@@ -262,14 +261,19 @@ TEST_F(Legal, RejectsWhatTheWindowRejects) {
     EXPECT_EQ(LegalToEuro(nul, ','), "!'x' is not a valid floating point value");
 
     const std::string cast = "!Could not convert variant of type (String) into type (Double)";
-    const std::string overflow = "!Overflow while converting variant of type (String) into type (Double)";
+    const std::string overflow =
+        "!Overflow while converting variant of type (String) into type (Double)";
     const struct {
         const char* text;
         char mark;
         const std::string& message;
     } euro[] = {
-        {"", ',', cast},           {"abc", ',', cast},        {"1,5", '.', cast},
-        {"1.5", ',', cast},        {"1E5000", ',', overflow}, {"1.000e306", ',', overflow},
+        {"", ',', cast},
+        {"abc", ',', cast},
+        {"1,5", '.', cast},
+        {"1.5", ',', cast},
+        {"1E5000", ',', overflow},
+        {"1.000e306", ',', overflow},
         {"1,000e306", '.', overflow},
     };
     for (const auto& e : euro) {
@@ -287,13 +291,17 @@ TEST_F(Legal, ReadsEuroTextsAsTheWindowDoes) {
         char mark;
         const char* lire;
     } rows[] = {
-        {"1.000", ',', "1936270"},     // grouped: one thousand
+        {"1.000", ',', "1936270"},  // grouped: one thousand
         {"1,000", '.', "1936270"},
         {"1.000,50", ',', "1937238"},  // 1937238,135
         {" 10 ", ',', "19363"},
-        {"\xC2\xA0" "10", ',', "19363"},
-        {"\xE2\x88\x92" "150", ',', "-290441"},
-        {"1E", ',', "1936"},           // the fallback's exponent without digits
+        {"\xC2\xA0"
+         "10",
+            ',', "19363"},
+        {"\xE2\x88\x92"
+         "150",
+            ',', "-290441"},
+        {"1E", ',', "1936"},  // the fallback's exponent without digits
         {"10,", ',', "19363"},
         {",5", ',', "968"},
         {"1e-400", ',', "0"},
@@ -331,7 +339,8 @@ TEST_F(Legal, RefusesAmountsBeyondItsRange) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.text);
-        const std::string legal = row.toEuro ? LegalToEuro(row.text, ',') : LegalToLire(row.text, ',');
+        const std::string legal =
+            row.toEuro ? LegalToEuro(row.text, ',') : LegalToLire(row.text, ',');
         if (row.legal) {
             EXPECT_EQ(legal, row.legal);
         } else {
@@ -340,17 +349,22 @@ TEST_F(Legal, RefusesAmountsBeyondItsRange) {
         }
     }
     // The limits are written with the decimal mark in use.
-    EXPECT_EQ(LegalToEuro("2e20", '.'), "!'2e20' is outside the range of the legal conversion (at most 1.78E20 lire)");
+    EXPECT_EQ(LegalToEuro("2e20", '.'),
+        "!'2e20' is outside the range of the legal conversion (at most 1.78E20 lire)");
     EXPECT_THROW(LegalLireTextToEuroText("2e20", ','), ELegalRangeError);
 }
 
 // Within the range the window's conversion converts as well: the legal range
 // refuses where the window's conversion would.
 TEST_F(Legal, RangeLiesWithinTheWindowsRange) {
-    for (const char* lire : {"1,78E20", "-1,78E20"}) EXPECT_NE(LegacyToEuro(lire, ',')[0], '!') << lire;
-    for (const char* euro : {"4,76E15", "-4,76E15"}) EXPECT_NE(LegacyToLire(euro, ',')[0], '!') << euro;
-    for (const char* lire : {"1,79E20", "1E400"}) EXPECT_EQ(LegacyToEuro(lire, ',')[0], '!') << lire;
-    for (const char* euro : {"4,77E15", "1E306"}) EXPECT_EQ(LegacyToLire(euro, ',')[0], '!') << euro;
+    for (const char* lire : {"1,78E20", "-1,78E20"})
+        EXPECT_NE(LegacyToEuro(lire, ',')[0], '!') << lire;
+    for (const char* euro : {"4,76E15", "-4,76E15"})
+        EXPECT_NE(LegacyToLire(euro, ',')[0], '!') << euro;
+    for (const char* lire : {"1,79E20", "1E400"})
+        EXPECT_EQ(LegacyToEuro(lire, ',')[0], '!') << lire;
+    for (const char* euro : {"4,77E15", "1E306"})
+        EXPECT_EQ(LegacyToLire(euro, ',')[0], '!') << euro;
 }
 
 TEST_F(Legal, ComparesAmountTexts) {
@@ -359,10 +373,17 @@ TEST_F(Legal, ComparesAmountTexts) {
         const char* b;
         bool same;
     } rows[] = {
-        {"96814", "96814", true},      {"290440", "290441", false}, {"1", "1,00", true},
-        {"0,5", "0,50", true},         {"0", "0,00", true},         {"0", "-0,00", true},
-        {"-0,52", "-0,52", true},      {"-0,52", "0,52", false},    {"1,93627E15", "1936270000000000", true},
-        {"1,93627E15", "1936270000000001", false}, {"12345678901234,6", "12345678901234,56", false},
+        {"96814", "96814", true},
+        {"290440", "290441", false},
+        {"1", "1,00", true},
+        {"0,5", "0,50", true},
+        {"0", "0,00", true},
+        {"0", "-0,00", true},
+        {"-0,52", "-0,52", true},
+        {"-0,52", "0,52", false},
+        {"1,93627E15", "1936270000000000", true},
+        {"1,93627E15", "1936270000000001", false},
+        {"12345678901234,6", "12345678901234,56", false},
         {"abc", "abc", false},
     };
     for (const auto& r : rows) {

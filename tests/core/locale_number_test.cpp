@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <optional>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "core/locale_number.h"
 #include "core/locale_state.h"
@@ -16,7 +16,7 @@ namespace {
 NumberConventions Italian() { return {",", ".", true}; }
 NumberConventions English() { return {".", ",", true}; }
 NumberConventions French() { return {",", "\xE2\x80\xAF", true}; }  // narrow no-break space
-NumberConventions Plain() { return {".", "", false}; }               // the C locale
+NumberConventions Plain() { return {".", "", false}; }              // the C locale
 
 struct Case {
     const char* text;
@@ -42,37 +42,81 @@ constexpr auto big = kStatusOverflow;
 
 TEST(LocaleNumber, ItalianConventions) {
     Check(Italian(), {
-        {"1,5", ok, 1.5},           {"1.500", ok, 1500},         {"1.234.567,25", ok, 1234567.25},
-        {" 10 ", ok, 10},           {"\t10\xC2\xA0", ok, 10},    {"-10", ok, -10},
-        {"+0,5", ok, 0.5},          {"\xE2\x88\x92" "3", ok, -3}, {",5", ok, 0.5},
-        {"5,", ok, 5},              {"1e3", ok, 1000},            {"1,5E-2", ok, 0.015},
-        {"-0", ok, -0.0},           {"1e-400", ok, 0},            {"1e306", ok, 1e306},
-        {"1e400", big, 0},          {"-1e400", big, 0},           {"1e5000", big, 0},
-        {"", nan, 0},               {"   ", nan, 0},              {",", nan, 0},
-        {"abc", nan, 0},            {"1.5", nan, 0},              {"1.5000", nan, 0},
-        {"12.34.567", nan, 0},      {"1..000", nan, 0},           {".500", nan, 0},
-        {"1.000.", nan, 0},         {"1,5.000", nan, 0},          {"1,5,0", nan, 0},
-        {"1e", nan, 0},             {"1e+", nan, 0},              {"- 5", nan, 0},
-        {"--5", nan, 0},            {"5-", nan, 0},               {"(5)", nan, 0},
-        {"inf", nan, 0},            {"nan", nan, 0},              {"0x1p3", nan, 0},
-        {"5 \xE2\x82\xAC", nan, 0}, {"1 000", nan, 0},            {"1\n", nan, 0},
-    });
+                         {"1,5", ok, 1.5},
+                         {"1.500", ok, 1500},
+                         {"1.234.567,25", ok, 1234567.25},
+                         {" 10 ", ok, 10},
+                         {"\t10\xC2\xA0", ok, 10},
+                         {"-10", ok, -10},
+                         {"+0,5", ok, 0.5},
+                         {"\xE2\x88\x92"
+                          "3",
+                             ok, -3},
+                         {",5", ok, 0.5},
+                         {"5,", ok, 5},
+                         {"1e3", ok, 1000},
+                         {"1,5E-2", ok, 0.015},
+                         {"-0", ok, -0.0},
+                         {"1e-400", ok, 0},
+                         {"1e306", ok, 1e306},
+                         {"1e400", big, 0},
+                         {"-1e400", big, 0},
+                         {"1e5000", big, 0},
+                         {"", nan, 0},
+                         {"   ", nan, 0},
+                         {",", nan, 0},
+                         {"abc", nan, 0},
+                         {"1.5", nan, 0},
+                         {"1.5000", nan, 0},
+                         {"12.34.567", nan, 0},
+                         {"1..000", nan, 0},
+                         {".500", nan, 0},
+                         {"1.000.", nan, 0},
+                         {"1,5.000", nan, 0},
+                         {"1,5,0", nan, 0},
+                         {"1e", nan, 0},
+                         {"1e+", nan, 0},
+                         {"- 5", nan, 0},
+                         {"--5", nan, 0},
+                         {"5-", nan, 0},
+                         {"(5)", nan, 0},
+                         {"inf", nan, 0},
+                         {"nan", nan, 0},
+                         {"0x1p3", nan, 0},
+                         {"5 \xE2\x82\xAC", nan, 0},
+                         {"1 000", nan, 0},
+                         {"1\n", nan, 0},
+                     });
 }
 
 TEST(LocaleNumber, EnglishConventions) {
     Check(English(), {
-        {"1.5", ok, 1.5},      {"1,500", ok, 1500}, {"1,234,567.25", ok, 1234567.25},
-        {"1,5", nan, 0},       {"1.000", ok, 1},    {"0.1", ok, 0.1},
-        {"3e-324", ok, 5e-324}, {"2.2250738585072011e-308", ok, 2.2250738585072011e-308},
-        {"1.7976931348623157e308", ok, 1.7976931348623157e308}, {"1.7976931348623159e308", big, 0},
-    });
+                         {"1.5", ok, 1.5},
+                         {"1,500", ok, 1500},
+                         {"1,234,567.25", ok, 1234567.25},
+                         {"1,5", nan, 0},
+                         {"1.000", ok, 1},
+                         {"0.1", ok, 0.1},
+                         {"3e-324", ok, 5e-324},
+                         {"2.2250738585072011e-308", ok, 2.2250738585072011e-308},
+                         {"1.7976931348623157e308", ok, 1.7976931348623157e308},
+                         {"1.7976931348623159e308", big, 0},
+                     });
 }
 
 TEST(LocaleNumber, NoBreakSpaceGroupingAcceptsATypedSpace) {
     Check(French(), {
-        {"1\xE2\x80\xAF" "000,5", ok, 1000.5}, {"1 000,5", ok, 1000.5}, {"1\xC2\xA0" "000", ok, 1000},
-        {"1 00", nan, 0},  {"1,5", ok, 1.5},  {"1.5", nan, 0},
-    });
+                        {"1\xE2\x80\xAF"
+                         "000,5",
+                            ok, 1000.5},
+                        {"1 000,5", ok, 1000.5},
+                        {"1\xC2\xA0"
+                         "000",
+                            ok, 1000},
+                        {"1 00", nan, 0},
+                        {"1,5", ok, 1.5},
+                        {"1.5", nan, 0},
+                    });
 }
 
 TEST(LocaleNumber, CLocaleHasNoGrouping) {
@@ -83,10 +127,10 @@ TEST(LocaleNumber, ResultIsCorrectlyRounded) {
     // Halfway between two doubles and just beyond: only a correctly rounding
     // reader gets both.
     Check(English(), {
-        {"9007199254740993", ok, 9007199254740992.0},
-        {"9007199254740993.0000000000000000001", ok, 9007199254740994.0},
-        {"0.1000000000000000055511151231257827", ok, 0.1},
-    });
+                         {"9007199254740993", ok, 9007199254740992.0},
+                         {"9007199254740993.0000000000000000001", ok, 9007199254740994.0},
+                         {"0.1000000000000000055511151231257827", ok, 0.1},
+                     });
     const std::string longText = "0." + std::string(32760, '3');
     double value = 0;
     EXPECT_EQ(ReadLocaleNumber(longText, English(), value), ok);

@@ -13,7 +13,7 @@ TEST(MessageWithFullStop, LastCharacterDecides) {
         {"'abc' is not a valid floating point value", "'abc' is not a valid floating point value."},
         {"Invalid floating point operation", "Invalid floating point operation."},
         {"Could not convert variant of type (String) into type (Double)",
-         "Could not convert variant of type (String) into type (Double)"},
+            "Could not convert variant of type (String) into type (Double)"},
         {"Already ends.", "Already ends."},
         {"", ""},
         {"Prezzo in lire: 5", "Prezzo in lire: 5."},
@@ -23,7 +23,7 @@ TEST(MessageWithFullStop, LastCharacterDecides) {
         {"Ends in a blank ", "Ends in a blank "},
         {"Ends in a quote'", "Ends in a quote'"},
         {"Ends in a line break\n", "Ends in a line break\n"},
-        {"Perch\xC3\xA9", "Perch\xC3\xA9."},              // é, two bytes
+        {"Perch\xC3\xA9", "Perch\xC3\xA9."},                // é, two bytes
         {"Costa 5 \xE2\x82\xAC", "Costa 5 \xE2\x82\xAC."},  // €, three bytes
         {"\xF0\x9F\x92\xB6", "\xF0\x9F\x92\xB6."},          // four bytes
         {"\x80", "\x80."},                                  // a stray continuation byte

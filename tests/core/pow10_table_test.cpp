@@ -79,7 +79,8 @@ TEST(PowerTable, ScalingComposesTheEntriesInOrder) {
     const Extended expected =
         (Extended(1) * table::kPow10Small[4] * table::kPow10Medium[10]) * table::kPow10Large[9];
     EXPECT_EQ(BitsOf(ScaleByPowerOfTen(1, 4932)), BitsOf(expected));
-    const Extended down = ((Extended(3) / table::kPow10Small[1]) / table::kPow10Medium[1]) / table::kPow10Large[1];
+    const Extended down =
+        ((Extended(3) / table::kPow10Small[1]) / table::kPow10Medium[1]) / table::kPow10Large[1];
     EXPECT_EQ(BitsOf(ScaleByPowerOfTen(3, -(512 + 32 + 1))), BitsOf(down));
     EXPECT_EQ(ScaleByPowerOfTen(7, 0), Extended(7));
     const Extended huge = ScaleByPowerOfTen(1, 4000);

@@ -51,9 +51,11 @@ TEST(Rate, PowerOfTen) {
     EXPECT_EQ(BitsOf(PowerOfTen(19)), BitsOf(Extended(std::uint64_t{10000000000000000000u})));
     EXPECT_EQ(BitsOf(PowerOfTen(-3)), BitsOf(Extended(1) / Extended(1000)));
     // 10^27 comes out as the exact 10^11 times the exact 10^16, rounded once.
-    EXPECT_EQ(BitsOf(PowerOfTen(27)), BitsOf(Extended(std::uint64_t{1000000000000000000u}) * Extended(1000000000)));
+    EXPECT_EQ(BitsOf(PowerOfTen(27)),
+        BitsOf(Extended(std::uint64_t{1000000000000000000u}) * Extended(1000000000)));
     EXPECT_EQ(NarrowToDouble(PowerOfTen(-2)), 0.01);
-    EXPECT_GT(static_cast<Extended>(0.01), Extended(1) / Extended(100)) << "the factor for cents lies just above 0.01";
+    EXPECT_GT(static_cast<Extended>(0.01), Extended(1) / Extended(100))
+        << "the factor for cents lies just above 0.01";
 }
 
 struct RoundCase {
@@ -64,14 +66,25 @@ struct RoundCase {
 
 TEST(RoundAmount, HalfCentsFollowTheExactBinaryValue) {
     const RoundCase cases[] = {
-        {0.005, -2, 0.0},   {0.015, -2, 0.01},  {0.025, -2, 0.03},   {0.125, -2, 0.12},
-        {0.135, -2, 0.14},  {1.005, -2, 1.0},   {2.675, -2, 2.67},   {-0.005, -2, 0.0},
-        {-0.125, -2, -0.12}, {5.164, -2, 5.16},
+        {0.005, -2, 0.0},
+        {0.015, -2, 0.01},
+        {0.025, -2, 0.03},
+        {0.125, -2, 0.12},
+        {0.135, -2, 0.14},
+        {1.005, -2, 1.0},
+        {2.675, -2, 2.67},
+        {-0.005, -2, 0.0},
+        {-0.125, -2, -0.12},
+        {5.164, -2, 5.16},
         // The double lies above -5.165 in magnitude, yet the factor above 0.01
         // pulls the quotient below 516.5.
         {-5.165, -2, -5.16},
         // Whole lire: ties to even.
-        {96813.5, 0, 96814}, {290440.5, 0, 290440}, {0.5, 0, 0}, {1.5, 0, 2}, {-2.5, 0, -2},
+        {96813.5, 0, 96814},
+        {290440.5, 0, 290440},
+        {0.5, 0, 0},
+        {1.5, 0, 2},
+        {-2.5, 0, -2},
         {1936.27, 0, 1936},
     };
     for (const auto& c : cases) {
@@ -119,9 +132,8 @@ struct LireCase {
 };
 
 TEST(LireToEuro, WholeLireAmounts) {
-    const LireCase cases[] = {{1, 0},         {9, 0},      {10, 0.01},    {1000, 0.52},
-                              {1936, 1},      {1937, 1},   {10000, 5.16}, {100000, 51.65},
-                              {-1000, -0.52}, {1936270, 1000}};
+    const LireCase cases[] = {{1, 0}, {9, 0}, {10, 0.01}, {1000, 0.52}, {1936, 1}, {1937, 1},
+        {10000, 5.16}, {100000, 51.65}, {-1000, -0.52}, {1936270, 1000}};
     for (const auto& c : cases) {
         const double r = LireToEuro(static_cast<Extended>(c.lire));
         EXPECT_EQ(BitsOf(r), BitsOf(c.euro)) << c.lire << " lire gave " << Hex(r);
@@ -130,7 +142,9 @@ TEST(LireToEuro, WholeLireAmounts) {
 }
 
 TEST(LireToEuro, Limits) {
-    const auto lire = [](int digits, int exponent) { return ScaleByPowerOfTen(Extended(digits), exponent); };
+    const auto lire = [](int digits, int exponent) {
+        return ScaleByPowerOfTen(Extended(digits), exponent);
+    };
     EXPECT_NO_THROW(LireToEuro(lire(178, 18)));
     EXPECT_THROW(LireToEuro(lire(179, 18)), EInvalidOp);
     EXPECT_THROW(LireToEuro(-lire(179, 18)), EInvalidOp);
@@ -144,10 +158,12 @@ TEST(EuroToLire, ProductsRoundToWholeLire) {
         double euro;
         double lire;
     } cases[] = {{1, 1936}, {0.5, 968}, {2, 3873}, {0.52, 1007}, {50, 96814}, {150, 290440},
-                 {250, 484068}, {-50, -96814}};
+        {250, 484068}, {-50, -96814}};
     for (const auto& c : cases) {
-        const double product = NarrowToDouble(static_cast<Extended>(c.euro) * static_cast<Extended>(LirePerEuro));
-        EXPECT_EQ(EuroProductToLire(product), c.lire) << c.euro << " euro, product " << Hex(product);
+        const double product =
+            NarrowToDouble(static_cast<Extended>(c.euro) * static_cast<Extended>(LirePerEuro));
+        EXPECT_EQ(EuroProductToLire(product), c.lire)
+            << c.euro << " euro, product " << Hex(product);
     }
     EXPECT_EQ(50 * LirePerEuro, 96813.5) << "a whole euro amount ending in 50 gives an exact half";
 }
@@ -171,11 +187,13 @@ TEST(FloatingPoint, NarrowingOverflowThreshold) {
     EXPECT_EQ(NarrowToDouble(below), 0x1.fffffffffffffp+1023);
     EXPECT_EQ(NarrowToDouble(-below), -0x1.fffffffffffffp+1023);
     EXPECT_THROW(NarrowToDouble(MakeExtended(0x7FFF, 0x8000000000000000)), EOverflow) << "infinity";
-    EXPECT_EQ(NarrowToDouble(ScaleByPowerOfTen(1, -4000)), 0.0) << "too small: zero without a fault";
+    EXPECT_EQ(NarrowToDouble(ScaleByPowerOfTen(1, -4000)), 0.0)
+        << "too small: zero without a fault";
     // 1.5 * 2^-1074 and 2.5 * 2^-1074: ties to even into the subnormals.
     EXPECT_EQ(NarrowToDouble(MakeExtended(0x3BCD, 0xC000000000000000)), 0x1p-1073);
     EXPECT_EQ(NarrowToDouble(MakeExtended(0x3BCE, 0xA000000000000000)), 0x1p-1073);
-    EXPECT_EQ(NarrowToDouble(MakeExtended(0x3BCC, 0x8000000000000000)), 0.0) << "half the least subnormal";
+    EXPECT_EQ(NarrowToDouble(MakeExtended(0x3BCC, 0x8000000000000000)), 0.0)
+        << "half the least subnormal";
     EXPECT_EQ(NarrowToDouble(MakeExtended(0x3BCC, 0x8000000000000001)), 0x1p-1074);
 }
 

@@ -15,7 +15,7 @@ inline std::string Show(Extended x) {
     const ExtendedBits bits = BitsOf(x);
     char buf[96];
     std::snprintf(buf, sizeof buf, "[%04X %016llX] (~%.17g)", bits.signExponent,
-                  static_cast<unsigned long long>(bits.significand), static_cast<double>(x));
+        static_cast<unsigned long long>(bits.significand), static_cast<double>(x));
     return buf;
 }
 
@@ -30,8 +30,8 @@ inline long double AsLongDouble(Extended x) {
     if (biased == 0x7FFF) {
         magnitude = (bits.significand << 1) ? NAN : INFINITY;
     } else {
-        magnitude = std::ldexp(static_cast<long double>(bits.significand),
-                               (biased == 0 ? 1 : biased) - 16383 - 63);
+        magnitude = std::ldexp(
+            static_cast<long double>(bits.significand), (biased == 0 ? 1 : biased) - 16383 - 63);
     }
     return (bits.signExponent & 0x8000) ? -magnitude : magnitude;
 }
@@ -40,7 +40,7 @@ inline long double AsLongDouble(Extended x) {
 inline void PrintTo(const ExtendedBits& bits, std::ostream* os) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "[%04X %016llX]", bits.signExponent,
-                  static_cast<unsigned long long>(bits.significand));
+        static_cast<unsigned long long>(bits.significand));
     *os << buf;
 }
 

@@ -29,8 +29,10 @@ std::function<void(std::uint32_t)> Expect(const char* message) {
 
 TEST(Variant, EveryStatusRaisesItsException) {
     const std::pair<std::uint32_t, std::function<void(std::uint32_t)>> rows[] = {
-        {0x80020005, Expect<EVariantTypeCastError>("Could not convert variant of type (String) into type (Double)")},
-        {0x8002000A, Expect<EVariantOverflowError>("Overflow while converting variant of type (String) into type (Double)")},
+        {0x80020005, Expect<EVariantTypeCastError>(
+                         "Could not convert variant of type (String) into type (Double)")},
+        {0x8002000A, Expect<EVariantOverflowError>(
+                         "Overflow while converting variant of type (String) into type (Double)")},
         {0x80004001, Expect<EVariantNotImplError>("Operation not supported")},
         {0x8000FFFF, Expect<EVariantUnexpectedError>("Unexpected variant error")},
         {0x80020008, Expect<EVariantBadVarTypeError>("Invalid variant type")},
@@ -85,7 +87,8 @@ TEST(Variant, FallbackReaderTakesWhatTheLocaleReaderRejects) {
     const NumberConventions c{".", "", false};
     const TextNumberRules rules{c, ','};
     EXPECT_EQ(Variant(std::string("1,5")).ToDouble(rules), 1.5);
-    EXPECT_EQ(Variant(std::string("1.5")).ToDouble(rules), 1.5) << "the locale reader decides first";
+    EXPECT_EQ(Variant(std::string("1.5")).ToDouble(rules), 1.5)
+        << "the locale reader decides first";
     EXPECT_EQ(Variant(std::string(",")).ToDouble(rules), 0.0);
     EXPECT_EQ(Variant(std::string("1E")).ToDouble(rules), 1.0);
     // Beyond the double range but within extended: the narrowing faults.

@@ -41,10 +41,14 @@ public:
     }
 
     // A number in [0, n), n > 0.
-    std::uint64_t Below(std::uint64_t n) { return static_cast<std::uint64_t>((u128{Next()} * n) >> 64); }
+    std::uint64_t Below(std::uint64_t n) {
+        return static_cast<std::uint64_t>((u128{Next()} * n) >> 64);
+    }
 
     // A number in [lo, hi].
-    long Between(long lo, long hi) { return lo + static_cast<long>(Below(static_cast<std::uint64_t>(hi - lo) + 1)); }
+    long Between(long lo, long hi) {
+        return lo + static_cast<long>(Below(static_cast<std::uint64_t>(hi - lo) + 1));
+    }
 
     bool OneIn(std::uint64_t n) { return Below(n) == 0; }
 
@@ -118,9 +122,12 @@ private:
 
     std::string Sign() {
         switch (random_.Below(8)) {
-            case 0: return "-";
-            case 1: return "+";
-            default: return "";
+            case 0:
+                return "-";
+            case 1:
+                return "+";
+            default:
+                return "";
         }
     }
 
@@ -152,7 +159,9 @@ private:
     // digits with the mark after `at` of them (zeros added on either side).
     std::string Place(const std::string& digits, long at) {
         const long n = static_cast<long>(digits.size());
-        if (at <= 0) return std::string(random_.OneIn(4) ? "" : "0") + mark_ + std::string(-at, '0') + digits;
+        if (at <= 0)
+            return std::string(random_.OneIn(4) ? "" : "0") + mark_ + std::string(-at, '0') +
+                   digits;
         if (at >= n) {
             std::string s = digits + std::string(at - n, '0');
             return random_.OneIn(5) ? s + mark_ : s;
@@ -174,9 +183,12 @@ private:
 
     std::string Plain() {
         switch (random_.Below(3)) {
-            case 0: return Integer();
-            case 1: return Decimal();
-            default: return Exponent();
+            case 0:
+                return Integer();
+            case 1:
+                return Decimal();
+            default:
+                return Exponent();
         }
     }
 
@@ -201,7 +213,8 @@ private:
         std::string s = Sign();
         s += std::string(random_.Below(random_.OneIn(4) ? 40 : 4), '0');
         s += random_.Significant(random_.Below(50) + 1);
-        if (!random_.OneIn(3)) s += mark_ + random_.Digits(random_.Below(random_.OneIn(5) ? 120 : 30));
+        if (!random_.OneIn(3))
+            s += mark_ + random_.Digits(random_.Below(random_.OneIn(5) ? 120 : 30));
         if (random_.OneIn(4)) s += ExponentPart(random_.Between(-30, 30));
         return s;
     }
@@ -214,12 +227,24 @@ private:
         }
         long e;
         switch (random_.Below(6)) {
-            case 0: e = random_.Between(-30, 30); break;
-            case 1: e = random_.Between(-340, 340); break;
-            case 2: e = random_.Between(-4999, 4999); break;
-            case 3: e = random_.Between(4900, 4999); break;
-            case 4: e = random_.Between(4999, 99999); break;
-            default: e = random_.Between(480, 520); break;
+            case 0:
+                e = random_.Between(-30, 30);
+                break;
+            case 1:
+                e = random_.Between(-340, 340);
+                break;
+            case 2:
+                e = random_.Between(-4999, 4999);
+                break;
+            case 3:
+                e = random_.Between(4900, 4999);
+                break;
+            case 4:
+                e = random_.Between(4999, 99999);
+                break;
+            default:
+                e = random_.Between(480, 520);
+                break;
         }
         if (e > 340 && random_.OneIn(2)) e = -e;
         std::string s = Sign() + m;
@@ -242,17 +267,17 @@ private:
             long point;          // the value is 0.digits x 10^point
         };
         static const std::vector<Limit> toEuro = {
-            {"17859", 21},        // the cent quotient reaches 2^63
+            {"17859", 21},  // the cent quotient reaches 2^63
             {"178591", 21},
             {"922337203685477", 19},  // 2^63 lire, and 2^63 cents
-            {"34808", 312},       // the euro product reaches the top of double
+            {"34808", 312},           // the euro product reaches the top of double
             {"348088", 312},
-            {"17976931348623157", 309},  // the largest double
+            {"17976931348623157", 309},     // the largest double
             {"1189731495357231765", 4933},  // the largest extended
             {"118973149535723176502", 4933},
             {"19", 4933},
             {"1", 4933},
-            {"1936", 17},         // results around 10^13 euro and 10^15 (written in full or not)
+            {"1936", 17},  // results around 10^13 euro and 10^15 (written in full or not)
             {"1936", 19},
             // To 20 digits, the lire whose product is the narrowing limit
             // 2^1024 - 2^970 and whose cent quotient is 2^63 - 1/2: some
@@ -261,18 +286,18 @@ private:
             {"17858938573800796955", 21},
         };
         static const std::vector<Limit> toLire = {
-            {"47634", 16},        // the lire product reaches 2^63
+            {"47634", 16},  // the lire product reaches 2^63
             {"476347", 16},
-            {"92843", 305},       // the lire product reaches the top of double
+            {"92843", 305},  // the lire product reaches the top of double
             {"928437", 305},
             {"17976931348623157", 309},  // the largest double: the locale reader stops
             {"179769313486231580793", 309},
             {"1189731495357231765", 4933},
             {"2", 4933},
             {"1", 4933},
-            {"51645", 12},        // results around 10^15 lire
+            {"51645", 12},  // results around 10^15 lire
             {"51645", 13},
-            {"23", 13},           // about 2.3 x 10^12: the last whole euros whose product is a half
+            {"23", 13},  // about 2.3 x 10^12: the last whole euros whose product is a half
             // To 20 digits, the euro whose product is the narrowing limit
             // 2^1024 - 2^970 and 2^63, and the narrowing limit itself (the
             // strict reader's value of a text beyond the double range).
@@ -313,7 +338,9 @@ private:
                         return i;
                     }();
                     const std::uint64_t target = random_.OneIn(2) ? 4999 : 5001;
-                    const u128 c = (target * inverse) % 10000 + 10000 * u128{random_.Below(random_.OneIn(2) ? 1000 : 1000000000)};
+                    const u128 c =
+                        (target * inverse) % 10000 +
+                        10000 * u128{random_.Below(random_.OneIn(2) ? 1000 : 1000000000)};
                     return Sign() + Cents(c);
                 }
                 default: {
@@ -329,8 +356,10 @@ private:
         const u128 k = random_.Below(random_.OneIn(2) ? 100000 : 90000000000000000);
         const u128 numerator = (200 * k + 1) * 193627;
         switch (random_.Below(3)) {
-            case 0: return Sign() + Quotient(numerator, 20000, 5);
-            case 1: return Sign() + Quotient(numerator, 20000, 0);  // the whole lire below it
+            case 0:
+                return Sign() + Quotient(numerator, 20000, 5);
+            case 1:
+                return Sign() + Quotient(numerator, 20000, 0);  // the whole lire below it
             default: {
                 const std::string s = Sign() + Quotient(numerator, 20000, 5);
                 return s + random_.Significant(random_.Below(12) + 1);
@@ -361,8 +390,7 @@ private:
     // Subnormal doubles, the bottom of the extended range and below it.
     std::string Tiny() {
         static const std::vector<long> points = {-307, -308, -309, -310, -320, -323, -324, -325,
-                                                 -4931, -4932, -4933, -4940, -4950, -4951, -4952,
-                                                 -4960, -5000, -5100};
+            -4931, -4932, -4933, -4940, -4950, -4951, -4952, -4960, -5000, -5100};
         if (random_.OneIn(6)) {
             // Plain zeros: 0,000...0001
             std::string s = Sign() + "0" + mark_;
@@ -383,30 +411,39 @@ private:
     }
 
     std::string Blanks(std::string core) {
-        static const std::vector<std::string> bad = {"\t", "\xA0", "\xC2\xA0", "\xE2\x80\xAF", "\v", "\f"};
+        static const std::vector<std::string> bad = {
+            "\t", "\xA0", "\xC2\xA0", "\xE2\x80\xAF", "\v", "\f"};
         std::string lead(random_.Below(4), ' ');
         std::string trail(random_.Below(4), ' ');
         switch (random_.Below(6)) {
-            case 0: lead += random_.Pick(bad); break;
-            case 1: trail = random_.Pick(bad) + trail; break;
+            case 0:
+                lead += random_.Pick(bad);
+                break;
+            case 1:
+                trail = random_.Pick(bad) + trail;
+                break;
             case 2:
                 if (core.size() > 1) {
                     const std::size_t at = 1 + random_.Below(core.size() - 1);
                     core.insert(at, random_.OneIn(2) ? " " : random_.Pick(bad));
                 }
                 break;
-            default: break;
+            default:
+                break;
         }
         return lead + core + trail;
     }
 
     std::string Signs() {
-        static const std::vector<std::string> signs = {"+", "-", "--", "+-", "-+", "++", "- ", "+ ", "\xE2\x88\x92", "(", ""};
+        static const std::vector<std::string> signs = {
+            "+", "-", "--", "+-", "-+", "++", "- ", "+ ", "\xE2\x88\x92", "(", ""};
         std::string core = random_.Significant(random_.Below(8) + 1);
         if (random_.OneIn(2)) core += mark_ + random_.Digits(2);
         switch (random_.Below(4)) {
-            case 0: return random_.Pick(signs) + core;
-            case 1: return core + random_.Pick(signs);
+            case 0:
+                return random_.Pick(signs) + core;
+            case 1:
+                return core + random_.Pick(signs);
             case 2:
                 core += random_.OneIn(2) ? "E" : "e";
                 core += random_.Pick(signs);
@@ -436,12 +473,18 @@ private:
     }
 
     std::string Unreadable() {
-        static const std::vector<std::string> words = {
-            "", " ", "   ", "abc", "lire", "10000 lire", "EUR 5", "5 EUR", "\xE2\x82\xAC" "5", "5\xE2\x82\xAC",
-            "inf", "-inf", "INF", "infinity", "nan", "NaN", "-nan", "0x1p3", "0x10", "1e", "E3", "e3",
-            ",E3", ".E3", "1E3E3", "1,2,3", "1.2.3", "true", "false", "1/2", "1_000", "1'000",
-            "\xD9\xA1", "\xEF\xBC\x91", "5%", "#5", "$5", "0b101", "1d3", "1D3", "5.", ".5", ",5", "5,",
-            ",", ".", "+", "-", "+,", "-.", "\r", "1\r2", std::string("1\0" "2", 3), std::string("\0", 1)};
+        static const std::vector<std::string> words = {"", " ", "   ", "abc", "lire", "10000 lire",
+            "EUR 5", "5 EUR",
+            "\xE2\x82\xAC"
+            "5",
+            "5\xE2\x82\xAC", "inf", "-inf", "INF", "infinity", "nan", "NaN", "-nan", "0x1p3",
+            "0x10", "1e", "E3", "e3", ",E3", ".E3", "1E3E3", "1,2,3", "1.2.3", "true", "false",
+            "1/2", "1_000", "1'000", "\xD9\xA1", "\xEF\xBC\x91", "5%", "#5", "$5", "0b101", "1d3",
+            "1D3", "5.", ".5", ",5", "5,", ",", ".", "+", "-", "+,", "-.", "\r", "1\r2",
+            std::string("1\0"
+                        "2",
+                3),
+            std::string("\0", 1)};
         std::string s = random_.Pick(words);
         if (random_.OneIn(4)) s = random_.Digits(random_.Below(4) + 1) + s;
         if (random_.OneIn(4)) s += random_.Digits(random_.Below(4) + 1);
@@ -461,7 +504,8 @@ private:
     // Random significant digits at a magnitude drawn across the range where
     // the direction converts, and a little beyond.
     std::string Magnitude() {
-        const long point = direction_ == Direction::ToEuro ? random_.Between(-8, 24) : random_.Between(-8, 19);
+        const long point =
+            direction_ == Direction::ToEuro ? random_.Between(-8, 24) : random_.Between(-8, 19);
         const std::string sign = Sign();
         const std::string digits = random_.Significant(random_.Below(21) + 1);
         return sign + Render(digits, point);
@@ -474,7 +518,8 @@ private:
 };
 
 int Usage() {
-    std::fputs("usage: amount-texts --to-euro|--to-lire --mark ,|. [--count N] [--seed S]\n", stderr);
+    std::fputs(
+        "usage: amount-texts --to-euro|--to-lire --mark ,|. [--count N] [--seed S]\n", stderr);
     return 2;
 }
 
@@ -506,7 +551,8 @@ int main(int argc, char** argv) {
     if (direction < 0 || mark == 0) return Usage();
 
     // Each direction and mark has its own stream of texts.
-    const std::uint64_t stream = seed * 4 + static_cast<std::uint64_t>(direction) * 2 + (mark == ',' ? 1 : 0);
+    const std::uint64_t stream =
+        seed * 4 + static_cast<std::uint64_t>(direction) * 2 + (mark == ',' ? 1 : 0);
     Corpus corpus(static_cast<Direction>(direction), mark, stream);
     std::string buffer;
     for (unsigned long long i = 0; i < count; ++i) {

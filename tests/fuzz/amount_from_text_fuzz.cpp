@@ -24,8 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         } catch (const valutrix::EConvertError& e) {
             FUZZ_CHECK(!accepted, "raising form rejected what the other accepted");
             const std::string_view read = text.substr(0, text.find('\0'));
-            FUZZ_CHECK(e.Message() == "'" + std::string(read) + "' is not a valid floating point value",
-                       "message does not quote the text");
+            FUZZ_CHECK(
+                e.Message() == "'" + std::string(read) + "' is not a valid floating point value",
+                "message does not quote the text");
         }
         if (accepted && valutrix::Abs(tried) < valutrix::Extended(1e300)) {
             // Whatever was read, its double is written so that it reads back
@@ -33,16 +34,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const double d = valutrix::NarrowToDouble(tried);
             const std::string written = valutrix::AmountToText(d, mark);
             valutrix::Extended back = 0;
-            FUZZ_CHECK(valutrix::TryAmountFromText(written, mark, back), "written text unreadable: %s",
-                       written.c_str());
+            FUZZ_CHECK(valutrix::TryAmountFromText(written, mark, back),
+                "written text unreadable: %s", written.c_str());
             const double readBack = static_cast<double>(back);
             FUZZ_CHECK(valutrix::AmountToText(readBack, mark) == written,
-                       "read back, %s is written differently", written.c_str());
+                "read back, %s is written differently", written.c_str());
             // Within half a unit of the 15th digit, which for a normal double
             // is at most 5e-15 of its magnitude.
             if (std::fabs(d) >= DBL_MIN)
                 FUZZ_CHECK(std::fabs(readBack - d) <= 5e-15 * std::fabs(d),
-                           "%s reads back as %.17g, not %.17g", written.c_str(), readBack, d);
+                    "%s reads back as %.17g, not %.17g", written.c_str(), readBack, d);
         }
     }
     return 0;

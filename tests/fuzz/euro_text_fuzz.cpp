@@ -13,8 +13,8 @@
 #include "fuzz_targets.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const valutrix::NumberConventions kConventions[] = {
-        {",", ".", true}, {".", ",", true}, {",", "\xE2\x80\xAF", true}, {"\xD9\xAB", "\xD9\xAC", true}};
+    static const valutrix::NumberConventions kConventions[] = {{",", ".", true}, {".", ",", true},
+        {",", "\xE2\x80\xAF", true}, {"\xD9\xAB", "\xD9\xAC", true}};
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     for (const auto& conventions : kConventions) {
         const char mark = valutrix::DecimalMarkOf(conventions);
@@ -22,13 +22,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::uint32_t status = valutrix::ReadLocaleNumber(text, conventions, located);
         FUZZ_CHECK(status == valutrix::kStatusOk || status == valutrix::kStatusTypeMismatch ||
                        status == valutrix::kStatusOverflow,
-                   "unexpected status %x", status);
+            "unexpected status %x", status);
         if (status == valutrix::kStatusOk) FUZZ_CHECK(std::isfinite(located), "non-finite number");
         try {
             const std::string lire = valutrix::EuroTextToLireText(text, mark, conventions);
             valutrix::Extended back = 0;
-            FUZZ_CHECK(valutrix::TryAmountFromText(lire, mark, back), "result unreadable: %s", lire.c_str());
-            FUZZ_CHECK(back == valutrix::RoundToIntegral(back), "result is not whole lire: %s", lire.c_str());
+            FUZZ_CHECK(valutrix::TryAmountFromText(lire, mark, back), "result unreadable: %s",
+                lire.c_str());
+            FUZZ_CHECK(back == valutrix::RoundToIntegral(back), "result is not whole lire: %s",
+                lire.c_str());
         } catch (const valutrix::Exception&) {
         }
     }

@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Op op = static_cast<Op>(input[0] % kOpCount);
     valutrix::ExtendedBits a = OperandAt(input + 1), b = OperandAt(input + 11);
     // The conversions from double and from integers read the raw 64 bits.
-    if (op == Op::FromDouble || op == Op::FromInt64 || op == Op::FromUint64) std::memcpy(&a.significand, input + 1, 8);
+    if (op == Op::FromDouble || op == Op::FromInt64 || op == Op::FromUint64)
+        std::memcpy(&a.significand, input + 1, 8);
     const std::string difference = Check(op, a, b);
     FUZZ_CHECK(difference.empty(), "%s", difference.c_str());
     return 0;

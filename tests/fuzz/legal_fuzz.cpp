@@ -24,7 +24,7 @@
 namespace {
 
 struct Outcome {
-    std::string text;                        // the result, when converted
+    std::string text;                         // the result, when converted
     const std::type_info* failure = nullptr;  // the exception's class, when not
     std::string message;
 };
@@ -43,7 +43,8 @@ Outcome Run(Convert convert) {
 
 bool IsReadingFailure(const Outcome& o) {
     return o.failure && *o.failure != typeid(valutrix::EInvalidOp) &&
-           *o.failure != typeid(valutrix::EOverflow) && *o.failure != typeid(valutrix::ELegalRangeError);
+           *o.failure != typeid(valutrix::EOverflow) &&
+           *o.failure != typeid(valutrix::ELegalRangeError);
 }
 
 // The legal text: an optional '-', digits, and for euro the mark and two digits.
@@ -53,8 +54,8 @@ bool HasLegalForm(const std::string& t, char mark, bool euro) {
     while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
     if (i == digits) return false;
     if (!euro) return i == t.size();
-    return t.size() == i + 3 && t[i] == mark && t[i + 1] >= '0' && t[i + 1] <= '9' && t[i + 2] >= '0' &&
-           t[i + 2] <= '9';
+    return t.size() == i + 3 && t[i] == mark && t[i + 1] >= '0' && t[i + 1] <= '9' &&
+           t[i + 2] >= '0' && t[i + 2] <= '9';
 }
 
 void Compare(const Outcome& legacy, const Outcome& legal, char mark, bool toEuro) {
@@ -62,56 +63,57 @@ void Compare(const Outcome& legacy, const Outcome& legal, char mark, bool toEuro
     if (IsReadingFailure(legacy) || IsReadingFailure(legal)) {
         FUZZ_CHECK(legacy.failure && legal.failure && *legacy.failure == *legal.failure &&
                        legacy.message == legal.message,
-                   "%s: unreadable for one only, or told apart: '%s' / '%s'", way, legacy.message.c_str(),
-                   legal.message.c_str());
+            "%s: unreadable for one only, or told apart: '%s' / '%s'", way, legacy.message.c_str(),
+            legal.message.c_str());
         return;
     }
     // A magnitude the window's conversion cannot take is outside the legal range.
     if (legacy.failure) {
         FUZZ_CHECK(legal.failure && *legal.failure == typeid(valutrix::ELegalRangeError),
-                   "%s: legal converted what the window refused: %s", way, legal.text.c_str());
+            "%s: legal converted what the window refused: %s", way, legal.text.c_str());
         return;
     }
     valutrix::Extended legacyValue = 0, legalValue = 0;
     FUZZ_CHECK(valutrix::TryAmountFromText(legacy.text, mark, legacyValue), "unreadable result %s",
-               legacy.text.c_str());
+        legacy.text.c_str());
     const long double a = valutrix::AsLongDouble(legacyValue);
     // The window's result near the end of the legal range: the legal one may
     // refuse there (its range stops at a round figure below the window's).
     if (legal.failure) {
         const long double limit = toEuro ? 1.78e20L / 1936.27L : 4.76e15L * 1936.27L;
         FUZZ_CHECK(std::fabs(a) > limit * 0.999L, "%s: legal refused the window's result %s", way,
-                   legacy.text.c_str());
+            legacy.text.c_str());
         return;
     }
-    FUZZ_CHECK(HasLegalForm(legal.text, mark, toEuro), "%s: legal text %s", way, legal.text.c_str());
+    FUZZ_CHECK(
+        HasLegalForm(legal.text, mark, toEuro), "%s: legal text %s", way, legal.text.c_str());
     FUZZ_CHECK(valutrix::TryAmountFromText(legal.text, mark, legalValue), "unreadable legal %s",
-               legal.text.c_str());
+        legal.text.c_str());
     const long double b = valutrix::AsLongDouble(legalValue);
     // One unit of the result apart at most, besides the window's 15 digits and
     // its binary error of a few parts in 10^16.
     const long double unit = toEuro ? 0.01L : 1;
     FUZZ_CHECK(std::fabs(a - b) <= unit * 1.01L + std::fabs(a) * 1e-14L, "%s: %s against %s", way,
-               legacy.text.c_str(), legal.text.c_str());
+        legacy.text.c_str(), legal.text.c_str());
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const valutrix::NumberConventions kConventions[] = {
-        {",", ".", true}, {".", ",", true}, {",", "\xE2\x80\xAF", true}, {"\xD9\xAB", "\xD9\xAC", true}};
+    static const valutrix::NumberConventions kConventions[] = {{",", ".", true}, {".", ",", true},
+        {",", "\xE2\x80\xAF", true}, {"\xD9\xAB", "\xD9\xAC", true}};
     static const bool initialised = (valutrix::InitFloatingPoint(), true);
     (void)initialised;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     for (const char mark : {',', '.'}) {
         Compare(Run([&] { return valutrix::LireTextToEuroText(text, mark); }),
-                Run([&] { return valutrix::LegalLireTextToEuroText(text, mark); }), mark, true);
+            Run([&] { return valutrix::LegalLireTextToEuroText(text, mark); }), mark, true);
     }
     for (const auto& conventions : kConventions) {
         for (const char mark : {',', '.'}) {
             Compare(Run([&] { return valutrix::EuroTextToLireText(text, mark, conventions); }),
-                    Run([&] { return valutrix::LegalEuroTextToLireText(text, mark, conventions); }), mark,
-                    false);
+                Run([&] { return valutrix::LegalEuroTextToLireText(text, mark, conventions); }),
+                mark, false);
         }
     }
     return 0;

@@ -26,11 +26,9 @@ struct Failure {
     std::string message;
 };
 
-std::optional<Failure> TakeFailure()
-{
+std::optional<Failure> TakeFailure() {
     std::exception_ptr parked = valutrix::TakeHandlerException();
-    if (!parked)
-        return std::nullopt;
+    if (!parked) return std::nullopt;
     try {
         std::rethrow_exception(parked);
     } catch (const valutrix::EConvertError& e) {
@@ -80,30 +78,26 @@ private:
     std::unique_ptr<TForm1> form;
 };
 
-void ConvertCommandTest::initTestCase()
-{
+void ConvertCommandTest::initTestCase() {
     // Euro texts are read by the numeric conventions of the environment's
     // locale first; the C locale's are the same on every machine.
     qputenv("LC_ALL", "C");
     valutrix::InitFloatingPoint();
 }
 
-void ConvertCommandTest::init()
-{
+void ConvertCommandTest::init() {
     valutrix::SetDecimalMark(',');
     form = std::make_unique<TForm1>();
     form->show();
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
 }
 
-void ConvertCommandTest::cleanup()
-{
+void ConvertCommandTest::cleanup() {
     form.reset();
     valutrix::TakeHandlerException();
 }
 
-void ConvertCommandTest::Type(QLineEdit* field, const QString& text)
-{
+void ConvertCommandTest::Type(QLineEdit* field, const QString& text) {
     QTest::mouseClick(field, Qt::LeftButton);
     QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
     if (text.isEmpty()) {
@@ -115,14 +109,12 @@ void ConvertCommandTest::Type(QLineEdit* field, const QString& text)
     }
 }
 
-std::optional<Failure> ConvertCommandTest::PressConvert()
-{
+std::optional<Failure> ConvertCommandTest::PressConvert() {
     QTest::mouseClick(form->btnConverti, Qt::LeftButton);
     return TakeFailure();
 }
 
-void ConvertCommandTest::atStartConvertReadsTheEmptyEuroFieldAndChangesNothing()
-{
+void ConvertCommandTest::atStartConvertReadsTheEmptyEuroFieldAndChangesNothing() {
     QVERIFY(!valutrix::fromLire);
     QSignalSpy lireChanged(form->edtLire, &QLineEdit::textChanged);
     for (int press = 0; press < 2; ++press) {
@@ -130,7 +122,7 @@ void ConvertCommandTest::atStartConvertReadsTheEmptyEuroFieldAndChangesNothing()
         QVERIFY(failure);
         QCOMPARE(failure->type, std::string("EVariantError"));
         QCOMPARE(failure->message,
-                 std::string("Could not convert variant of type (String) into type (Double)"));
+            std::string("Could not convert variant of type (String) into type (Double)"));
         QVERIFY(form->edtLire->text().isEmpty());
         QVERIFY(form->edtEuro->text().isEmpty());
         QVERIFY(!valutrix::fromLire);
@@ -138,8 +130,7 @@ void ConvertCommandTest::atStartConvertReadsTheEmptyEuroFieldAndChangesNothing()
     QCOMPARE(lireChanged.count(), 0);
 }
 
-void ConvertCommandTest::convertingBackAndForth()
-{
+void ConvertCommandTest::convertingBackAndForth() {
     Type(form->edtLire, QStringLiteral("1000"));
     QVERIFY(valutrix::fromLire);
 
@@ -165,8 +156,7 @@ void ConvertCommandTest::convertingBackAndForth()
     QCOMPARE(lireChanged.count(), 0);
 }
 
-void ConvertCommandTest::anEditThatRestoresTheTextStillCountsAsAChange()
-{
+void ConvertCommandTest::anEditThatRestoresTheTextStillCountsAsAChange() {
     Type(form->edtLire, QStringLiteral("1000"));
     QVERIFY(!PressConvert());  // euro 0,52, direction euro to lire
     QVERIFY(!PressConvert());  // lire 1007, direction lire to euro
@@ -188,8 +178,7 @@ void ConvertCommandTest::anEditThatRestoresTheTextStillCountsAsAChange()
     QVERIFY(!valutrix::fromLire);
 }
 
-void ConvertCommandTest::theFieldEditedLastDecides()
-{
+void ConvertCommandTest::theFieldEditedLastDecides() {
     Type(form->edtLire, QStringLiteral("1000"));
     Type(form->edtEuro, QStringLiteral("50"));
     QVERIFY(!PressConvert());
@@ -203,8 +192,7 @@ void ConvertCommandTest::theFieldEditedLastDecides()
     QCOMPARE(form->edtLire->text(), QStringLiteral("10000"));
 }
 
-void ConvertCommandTest::anEqualResultLeavesTheTargetUntouched_data()
-{
+void ConvertCommandTest::anEqualResultLeavesTheTargetUntouched_data() {
     QTest::addColumn<QString>("target");  // the field that already holds the result
     QTest::addColumn<QString>("result");
     QTest::addColumn<QString>("source");
@@ -213,17 +201,29 @@ void ConvertCommandTest::anEqualResultLeavesTheTargetUntouched_data()
     QTest::addColumn<int>("selectionLength");
     QTest::addColumn<int>("caret");
 
-    QTest::newRow("euro, caret after the first digit")
-        << "edtEuro" << "0,52" << "edtLire" << "1000" << -1 << 0 << 1;
-    QTest::newRow("euro, caret at the start") << "edtEuro" << "0,52" << "edtLire" << "1000" << -1 << 0 << 0;
-    QTest::newRow("euro, selection") << "edtEuro" << "0,52" << "edtLire" << "1000" << 1 << 2 << 3;
-    QTest::newRow("lire, caret in the middle")
-        << "edtLire" << "1007" << "edtEuro" << "0,52" << -1 << 0 << 2;
-    QTest::newRow("lire, all selected") << "edtLire" << "1007" << "edtEuro" << "0,52" << 0 << 4 << 4;
+    QTest::newRow("euro, caret after the first digit") << "edtEuro"
+                                                       << "0,52"
+                                                       << "edtLire"
+                                                       << "1000" << -1 << 0 << 1;
+    QTest::newRow("euro, caret at the start") << "edtEuro"
+                                              << "0,52"
+                                              << "edtLire"
+                                              << "1000" << -1 << 0 << 0;
+    QTest::newRow("euro, selection") << "edtEuro"
+                                     << "0,52"
+                                     << "edtLire"
+                                     << "1000" << 1 << 2 << 3;
+    QTest::newRow("lire, caret in the middle") << "edtLire"
+                                               << "1007"
+                                               << "edtEuro"
+                                               << "0,52" << -1 << 0 << 2;
+    QTest::newRow("lire, all selected") << "edtLire"
+                                        << "1007"
+                                        << "edtEuro"
+                                        << "0,52" << 0 << 4 << 4;
 }
 
-void ConvertCommandTest::anEqualResultLeavesTheTargetUntouched()
-{
+void ConvertCommandTest::anEqualResultLeavesTheTargetUntouched() {
     QFETCH(QString, target);
     QFETCH(QString, result);
     QFETCH(QString, source);
@@ -241,10 +241,8 @@ void ConvertCommandTest::anEqualResultLeavesTheTargetUntouched()
 
     // Back into the target: caret or selection set, the text untouched.
     to->setFocus(Qt::OtherFocusReason);
-    if (selectionStart < 0)
-        to->setCursorPosition(caret);
-    else
-        to->setSelection(selectionStart, selectionLength);
+    if (selectionStart < 0) to->setCursorPosition(caret);
+    else to->setSelection(selectionStart, selectionLength);
     const QString selected = to->selectedText();
 
     // Clicked without taking the focus, which would drop the selection.
@@ -264,25 +262,31 @@ void ConvertCommandTest::anEqualResultLeavesTheTargetUntouched()
     QCOMPARE(to->text(), QString());
 }
 
-void ConvertCommandTest::conversions_data()
-{
+void ConvertCommandTest::conversions_data() {
     QTest::addColumn<QString>("source");  // the field typed into
     QTest::addColumn<QString>("typed");
     QTest::addColumn<char>("mark");
     QTest::addColumn<QString>("result");  // what the other field then shows
 
-    QTest::newRow("10000 lire") << "edtLire" << "10000" << ',' << "5,16";
-    QTest::newRow("10000 lire, point") << "edtLire" << "10000" << '.' << "5.16";
-    QTest::newRow("-1000 lire") << "edtLire" << "-1000" << ',' << "-0,52";
-    QTest::newRow("-1 lire") << "edtLire" << "-1" << ',' << "0";
-    QTest::newRow("blanks around") << "edtLire" << "  1000  " << ',' << "0,52";
-    QTest::newRow("50 euro") << "edtEuro" << "50" << ',' << "96814";
-    QTest::newRow("0,52 euro") << "edtEuro" << "0,52" << ',' << "1007";
-    QTest::newRow("0.52 euro, point") << "edtEuro" << "0.52" << '.' << "1007";
+    QTest::newRow("10000 lire") << "edtLire"
+                                << "10000" << ',' << "5,16";
+    QTest::newRow("10000 lire, point") << "edtLire"
+                                       << "10000" << '.' << "5.16";
+    QTest::newRow("-1000 lire") << "edtLire"
+                                << "-1000" << ',' << "-0,52";
+    QTest::newRow("-1 lire") << "edtLire"
+                             << "-1" << ',' << "0";
+    QTest::newRow("blanks around") << "edtLire"
+                                   << "  1000  " << ',' << "0,52";
+    QTest::newRow("50 euro") << "edtEuro"
+                             << "50" << ',' << "96814";
+    QTest::newRow("0,52 euro") << "edtEuro"
+                               << "0,52" << ',' << "1007";
+    QTest::newRow("0.52 euro, point") << "edtEuro"
+                                      << "0.52" << '.' << "1007";
 }
 
-void ConvertCommandTest::conversions()
-{
+void ConvertCommandTest::conversions() {
     QFETCH(QString, source);
     QFETCH(QString, typed);
     QFETCH(char, mark);
@@ -300,32 +304,44 @@ void ConvertCommandTest::conversions()
     QCOMPARE(valutrix::fromLire, to == form->edtLire);
 }
 
-void ConvertCommandTest::failuresChangeNothing_data()
-{
+void ConvertCommandTest::failuresChangeNothing_data() {
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("abc lire") << "edtLire" << "abc" << "EConvertError"
+    QTest::newRow("abc lire") << "edtLire"
+                              << "abc"
+                              << "EConvertError"
                               << "'abc' is not a valid floating point value";
     // The text is read as it is, blanks and all.
-    QTest::newRow("abc and a blank") << "edtLire" << "abc " << "EConvertError"
+    QTest::newRow("abc and a blank") << "edtLire"
+                                     << "abc "
+                                     << "EConvertError"
                                      << "'abc ' is not a valid floating point value";
-    QTest::newRow("empty lire") << "edtLire" << "" << "EConvertError"
+    QTest::newRow("empty lire") << "edtLire"
+                                << ""
+                                << "EConvertError"
                                 << "'' is not a valid floating point value";
-    QTest::newRow("2e20 lire") << "edtLire" << "2e20" << "EInvalidOp"
+    QTest::newRow("2e20 lire") << "edtLire"
+                               << "2e20"
+                               << "EInvalidOp"
                                << "Invalid floating point operation";
-    QTest::newRow("1e400 lire") << "edtLire" << "1e400" << "EOverflow"
+    QTest::newRow("1e400 lire") << "edtLire"
+                                << "1e400"
+                                << "EOverflow"
                                 << "Floating point overflow";
-    QTest::newRow("abc euro") << "edtEuro" << "abc" << "EVariantError"
+    QTest::newRow("abc euro") << "edtEuro"
+                              << "abc"
+                              << "EVariantError"
                               << "Could not convert variant of type (String) into type (Double)";
-    QTest::newRow("5e15 euro") << "edtEuro" << "5e15" << "EInvalidOp"
+    QTest::newRow("5e15 euro") << "edtEuro"
+                               << "5e15"
+                               << "EInvalidOp"
                                << "Invalid floating point operation";
 }
 
-void ConvertCommandTest::failuresChangeNothing()
-{
+void ConvertCommandTest::failuresChangeNothing() {
     QFETCH(QString, source);
     QFETCH(QString, typed);
     QFETCH(QString, type);

@@ -17,8 +17,7 @@ namespace {
 
 using Edit = std::function<void(QLineEdit*)>;
 
-void Press(QLineEdit* field, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
+void Press(QLineEdit* field, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QTest::keyClick(field, key, modifiers);
 }
 
@@ -41,28 +40,22 @@ private slots:
 
 private:
     QLineEdit* Field(const QString& name) const { return form->findChild<QLineEdit*>(name); }
-    QLineEdit* OtherField(const QLineEdit* field) const
-    {
+    QLineEdit* OtherField(const QLineEdit* field) const {
         return field == form->edtLire ? form->edtEuro : form->edtLire;
     }
 
     std::unique_ptr<TForm1> form;
 };
 
-void FieldNotificationTest::init()
-{
+void FieldNotificationTest::init() {
     form = std::make_unique<TForm1>();
     form->show();
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
 }
 
-void FieldNotificationTest::cleanup()
-{
-    form.reset();
-}
+void FieldNotificationTest::cleanup() { form.reset(); }
 
-void FieldNotificationTest::creatingAndShowingTheWindowNotifiesNothing()
-{
+void FieldNotificationTest::creatingAndShowingTheWindowNotifiesNothing() {
     // Whichever flag value is current must survive a new window: a change
     // handler of either field would overwrite one of the two.
     for (QLineEdit* lastEdited : {form->edtLire, form->edtEuro}) {
@@ -80,26 +73,42 @@ void FieldNotificationTest::creatingAndShowingTheWindowNotifiesNothing()
     }
 }
 
-void FieldNotificationTest::assignment_data()
-{
+void FieldNotificationTest::assignment_data() {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("before");
     QTest::addColumn<QString>("assigned");
     QTest::addColumn<int>("notifications");
 
-    QTest::newRow("equal text") << "edtEuro" << "0,52" << "0,52" << 0;
-    QTest::newRow("equal text, lire") << "edtLire" << "1007" << "1007" << 0;
-    QTest::newRow("empty to empty") << "edtEuro" << "" << "" << 0;
-    QTest::newRow("point for comma") << "edtEuro" << "0,52" << "0.52" << 1;
-    QTest::newRow("case differs") << "edtLire" << "1e3" << "1E3" << 1;
-    QTest::newRow("one more digit") << "edtLire" << "5" << "55" << 1;
-    QTest::newRow("trailing blank") << "edtEuro" << "5" << "5 " << 1;
-    QTest::newRow("cleared") << "edtEuro" << "5" << "" << 1;
-    QTest::newRow("filled") << "edtLire" << "" << "96814" << 1;
+    QTest::newRow("equal text") << "edtEuro"
+                                << "0,52"
+                                << "0,52" << 0;
+    QTest::newRow("equal text, lire") << "edtLire"
+                                      << "1007"
+                                      << "1007" << 0;
+    QTest::newRow("empty to empty") << "edtEuro"
+                                    << ""
+                                    << "" << 0;
+    QTest::newRow("point for comma") << "edtEuro"
+                                     << "0,52"
+                                     << "0.52" << 1;
+    QTest::newRow("case differs") << "edtLire"
+                                  << "1e3"
+                                  << "1E3" << 1;
+    QTest::newRow("one more digit") << "edtLire"
+                                    << "5"
+                                    << "55" << 1;
+    QTest::newRow("trailing blank") << "edtEuro"
+                                    << "5"
+                                    << "5 " << 1;
+    QTest::newRow("cleared") << "edtEuro"
+                             << "5"
+                             << "" << 1;
+    QTest::newRow("filled") << "edtLire"
+                            << ""
+                            << "96814" << 1;
 }
 
-void FieldNotificationTest::assignment()
-{
+void FieldNotificationTest::assignment() {
     QFETCH(QString, field);
     QFETCH(QString, before);
     QFETCH(QString, assigned);
@@ -120,8 +129,7 @@ void FieldNotificationTest::assignment()
     QCOMPARE(target->text(), assigned);
 }
 
-void FieldNotificationTest::userEdit_data()
-{
+void FieldNotificationTest::userEdit_data() {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("before");
     QTest::addColumn<Edit>("prepare");
@@ -134,44 +142,50 @@ void FieldNotificationTest::userEdit_data()
     const Edit toStart = [](QLineEdit* f) { f->setCursorPosition(0); };
     const Edit selectAll = [](QLineEdit* f) { Press(f, Qt::Key_A, Qt::ControlModifier); };
 
-    QTest::newRow("typing")
-        << "edtLire" << "100" << toEnd << Edit([](QLineEdit* f) { QTest::keyClicks(f, "0"); })
-        << "1000" << 1;
-    QTest::newRow("backspace")
-        << "edtEuro" << "0,52" << toEnd << Edit([](QLineEdit* f) { Press(f, Qt::Key_Backspace); })
-        << "0,5" << 1;
-    QTest::newRow("delete")
-        << "edtLire" << "-1" << toStart << Edit([](QLineEdit* f) { Press(f, Qt::Key_Delete); })
-        << "1" << 1;
-    QTest::newRow("paste") << "edtEuro" << "" << nothing << Edit([](QLineEdit* f) {
-        QGuiApplication::clipboard()->setText(QStringLiteral("50"));
-        Press(f, Qt::Key_V, Qt::ControlModifier);
-    }) << "50" << 1;
-    QTest::newRow("cut") << "edtLire" << "1000" << selectAll
+    QTest::newRow("typing") << "edtLire"
+                            << "100" << toEnd
+                            << Edit([](QLineEdit* f) { QTest::keyClicks(f, "0"); }) << "1000" << 1;
+    QTest::newRow("backspace") << "edtEuro"
+                               << "0,52" << toEnd
+                               << Edit([](QLineEdit* f) { Press(f, Qt::Key_Backspace); }) << "0,5"
+                               << 1;
+    QTest::newRow("delete") << "edtLire"
+                            << "-1" << toStart
+                            << Edit([](QLineEdit* f) { Press(f, Qt::Key_Delete); }) << "1" << 1;
+    QTest::newRow("paste") << "edtEuro"
+                           << "" << nothing << Edit([](QLineEdit* f) {
+                                  QGuiApplication::clipboard()->setText(QStringLiteral("50"));
+                                  Press(f, Qt::Key_V, Qt::ControlModifier);
+                              })
+                           << "50" << 1;
+    QTest::newRow("cut") << "edtLire"
+                         << "1000" << selectAll
                          << Edit([](QLineEdit* f) { Press(f, Qt::Key_X, Qt::ControlModifier); })
                          << "" << 1;
-    QTest::newRow("undo") << "edtLire" << "10" << Edit([](QLineEdit* f) {
-        Press(f, Qt::Key_End);
-        QTest::keyClicks(f, "7");
-    }) << Edit([](QLineEdit* f) { Press(f, Qt::Key_Z, Qt::ControlModifier); }) << "10" << 1;
+    QTest::newRow("undo") << "edtLire"
+                          << "10" << Edit([](QLineEdit* f) {
+                                 Press(f, Qt::Key_End);
+                                 QTest::keyClicks(f, "7");
+                             })
+                          << Edit([](QLineEdit* f) { Press(f, Qt::Key_Z, Qt::ControlModifier); })
+                          << "10" << 1;
     // A user edit notifies even when it leaves the text as it was.
     QTest::newRow("typing over the same character")
-        << "edtEuro" << "5" << selectAll << Edit([](QLineEdit* f) { QTest::keyClicks(f, "5"); })
-        << "5" << 1;
-    QTest::newRow("several keystrokes") << "edtLire" << "" << nothing
-                                        << Edit([](QLineEdit* f) { QTest::keyClicks(f, "abc"); })
-                                        << "abc" << 3;
+        << "edtEuro"
+        << "5" << selectAll << Edit([](QLineEdit* f) { QTest::keyClicks(f, "5"); }) << "5" << 1;
+    QTest::newRow("several keystrokes")
+        << "edtLire"
+        << "" << nothing << Edit([](QLineEdit* f) { QTest::keyClicks(f, "abc"); }) << "abc" << 3;
     // A key that changes nothing is no change.
     QTest::newRow("backspace at the start")
-        << "edtEuro" << "5" << toStart << Edit([](QLineEdit* f) { Press(f, Qt::Key_Backspace); })
-        << "5" << 0;
+        << "edtEuro"
+        << "5" << toStart << Edit([](QLineEdit* f) { Press(f, Qt::Key_Backspace); }) << "5" << 0;
     QTest::newRow("caret movement")
-        << "edtLire" << "123" << toEnd << Edit([](QLineEdit* f) { Press(f, Qt::Key_Home); })
-        << "123" << 0;
+        << "edtLire"
+        << "123" << toEnd << Edit([](QLineEdit* f) { Press(f, Qt::Key_Home); }) << "123" << 0;
 }
 
-void FieldNotificationTest::userEdit()
-{
+void FieldNotificationTest::userEdit() {
     QFETCH(QString, field);
     QFETCH(QString, before);
     QFETCH(Edit, prepare);

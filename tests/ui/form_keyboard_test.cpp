@@ -55,35 +55,28 @@ private:
     std::unique_ptr<TForm1> form;
 };
 
-void FormKeyboardTest::initTestCase()
-{
-    valutrix::InitFloatingPoint();
-}
+void FormKeyboardTest::initTestCase() { valutrix::InitFloatingPoint(); }
 
-void FormKeyboardTest::init()
-{
+void FormKeyboardTest::init() {
     valutrix::SetDecimalMark(',');
     form = std::make_unique<TForm1>();
     form->show();
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
 }
 
-void FormKeyboardTest::cleanup()
-{
+void FormKeyboardTest::cleanup() {
     form.reset();
     // A Convert that the keys ran and that failed leaves its error here.
     valutrix::TakeHandlerException();
 }
 
-void FormKeyboardTest::firstActivationFocusesTheButton()
-{
+void FormKeyboardTest::firstActivationFocusesTheButton() {
     QCOMPARE(QApplication::focusWidget(), form->btnConverti);
     QVERIFY(form->edtLire->text().isEmpty());
     QVERIFY(form->edtEuro->text().isEmpty());
 }
 
-void FormKeyboardTest::focusMoves_data()
-{
+void FormKeyboardTest::focusMoves_data() {
     QTest::addColumn<Key>("key");
     QTest::addColumn<QStringList>("focusAfterEachPress");
 
@@ -106,8 +99,7 @@ void FormKeyboardTest::focusMoves_data()
     QTest::newRow("Escape") << Key{Qt::Key_Escape} << QStringList{button};
 }
 
-void FormKeyboardTest::focusMoves()
-{
+void FormKeyboardTest::focusMoves() {
     QFETCH(Key, key);
     QFETCH(QStringList, focusAfterEachPress);
 
@@ -120,8 +112,7 @@ void FormKeyboardTest::focusMoves()
     QVERIFY(form->edtEuro->text().isEmpty());
 }
 
-void FormKeyboardTest::enterAndSpaceClickOnlyTheFocusedButton_data()
-{
+void FormKeyboardTest::enterAndSpaceClickOnlyTheFocusedButton_data() {
     QTest::addColumn<QString>("focus");
     QTest::addColumn<Key>("key");
     QTest::addColumn<int>("clicks");
@@ -136,8 +127,7 @@ void FormKeyboardTest::enterAndSpaceClickOnlyTheFocusedButton_data()
     QTest::newRow("Escape in lire") << "edtLire" << Key{Qt::Key_Escape} << 0;
 }
 
-void FormKeyboardTest::enterAndSpaceClickOnlyTheFocusedButton()
-{
+void FormKeyboardTest::enterAndSpaceClickOnlyTheFocusedButton() {
     QFETCH(QString, focus);
     QFETCH(Key, key);
     QFETCH(int, clicks);
@@ -156,8 +146,7 @@ void FormKeyboardTest::enterAndSpaceClickOnlyTheFocusedButton()
     QCOMPARE(QApplication::focusWidget(), target);
 }
 
-void FormKeyboardTest::focusedButtonIsDrawnAsDefault()
-{
+void FormKeyboardTest::focusedButtonIsDrawnAsDefault() {
     QVERIFY(form->btnConverti->isDefault());
     QTest::keyClick(form->btnConverti, Qt::Key_Tab);
     QVERIFY(!form->btnConverti->isDefault());
@@ -165,8 +154,7 @@ void FormKeyboardTest::focusedButtonIsDrawnAsDefault()
     QVERIFY(form->btnConverti->isDefault());
 }
 
-void FormKeyboardTest::keyboardEntrySelectsTheWholeText_data()
-{
+void FormKeyboardTest::keyboardEntrySelectsTheWholeText_data() {
     QTest::addColumn<Key>("key");
     QTest::addColumn<QString>("entered");
 
@@ -176,8 +164,7 @@ void FormKeyboardTest::keyboardEntrySelectsTheWholeText_data()
     QTest::newRow("Up") << Key{Qt::Key_Up} << "edtEuro";
 }
 
-void FormKeyboardTest::keyboardEntrySelectsTheWholeText()
-{
+void FormKeyboardTest::keyboardEntrySelectsTheWholeText() {
     QFETCH(Key, key);
     QFETCH(QString, entered);
 
@@ -194,8 +181,7 @@ void FormKeyboardTest::keyboardEntrySelectsTheWholeText()
     QCOMPARE(field->text(), QStringLiteral("9"));
 }
 
-void FormKeyboardTest::mouseEntrySelectsNothing()
-{
+void FormKeyboardTest::mouseEntrySelectsNothing() {
     form->edtLire->setText(QStringLiteral("12345"));
     form->edtLire->repaint();  // lays the text out, as the user sees it before clicking
     // Inside the text, which lies flush right.
@@ -209,8 +195,7 @@ void FormKeyboardTest::mouseEntrySelectsNothing()
     QCOMPARE(form->edtLire->cursorPosition(), caretThere);
 }
 
-void FormKeyboardTest::upAndDownMoveTheCaretAsLeftAndRight_data()
-{
+void FormKeyboardTest::upAndDownMoveTheCaretAsLeftAndRight_data() {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("caretBefore");
@@ -222,28 +207,33 @@ void FormKeyboardTest::upAndDownMoveTheCaretAsLeftAndRight_data()
     // The fields are right to left: Left moves the caret towards the end of
     // the text, Right towards its start, and Up and Down follow them.
     const Key up{Qt::Key_Up}, down{Qt::Key_Down}, left{Qt::Key_Left}, right{Qt::Key_Right};
-    QTest::newRow("Up, lire") << "edtLire" << "12345" << 2 << up << left << 3 << "";
-    QTest::newRow("Down, lire") << "edtLire" << "12345" << 2 << down << right << 1 << "";
-    QTest::newRow("Up, euro") << "edtEuro" << "6,78" << 1 << up << left << 2 << "";
-    QTest::newRow("Down, euro") << "edtEuro" << "6,78" << 1 << down << right << 0 << "";
-    QTest::newRow("Up at the end") << "edtLire" << "12345" << 5 << up << left << 5 << "";
-    QTest::newRow("Down at the start") << "edtLire" << "12345" << 0 << down << right << 0 << "";
-    QTest::newRow("Shift+Up selects")
-        << "edtLire" << "12345" << 2 << Key{Qt::Key_Up, Qt::ShiftModifier}
-        << Key{Qt::Key_Left, Qt::ShiftModifier} << 3 << "3";
-    QTest::newRow("Shift+Down selects")
-        << "edtEuro" << "6,78" << 3 << Key{Qt::Key_Down, Qt::ShiftModifier}
-        << Key{Qt::Key_Right, Qt::ShiftModifier} << 2 << "7";
-    QTest::newRow("Ctrl+Up by word")
-        << "edtEuro" << "12 345" << 0 << Key{Qt::Key_Up, Qt::ControlModifier}
-        << Key{Qt::Key_Left, Qt::ControlModifier} << 3 << "";
-    QTest::newRow("Ctrl+Down by word")
-        << "edtEuro" << "12 345" << 6 << Key{Qt::Key_Down, Qt::ControlModifier}
-        << Key{Qt::Key_Right, Qt::ControlModifier} << 3 << "";
+    QTest::newRow("Up, lire") << "edtLire"
+                              << "12345" << 2 << up << left << 3 << "";
+    QTest::newRow("Down, lire") << "edtLire"
+                                << "12345" << 2 << down << right << 1 << "";
+    QTest::newRow("Up, euro") << "edtEuro"
+                              << "6,78" << 1 << up << left << 2 << "";
+    QTest::newRow("Down, euro") << "edtEuro"
+                                << "6,78" << 1 << down << right << 0 << "";
+    QTest::newRow("Up at the end") << "edtLire"
+                                   << "12345" << 5 << up << left << 5 << "";
+    QTest::newRow("Down at the start") << "edtLire"
+                                       << "12345" << 0 << down << right << 0 << "";
+    QTest::newRow("Shift+Up selects") << "edtLire"
+                                      << "12345" << 2 << Key{Qt::Key_Up, Qt::ShiftModifier}
+                                      << Key{Qt::Key_Left, Qt::ShiftModifier} << 3 << "3";
+    QTest::newRow("Shift+Down selects") << "edtEuro"
+                                        << "6,78" << 3 << Key{Qt::Key_Down, Qt::ShiftModifier}
+                                        << Key{Qt::Key_Right, Qt::ShiftModifier} << 2 << "7";
+    QTest::newRow("Ctrl+Up by word") << "edtEuro"
+                                     << "12 345" << 0 << Key{Qt::Key_Up, Qt::ControlModifier}
+                                     << Key{Qt::Key_Left, Qt::ControlModifier} << 3 << "";
+    QTest::newRow("Ctrl+Down by word") << "edtEuro"
+                                       << "12 345" << 6 << Key{Qt::Key_Down, Qt::ControlModifier}
+                                       << Key{Qt::Key_Right, Qt::ControlModifier} << 3 << "";
 }
 
-void FormKeyboardTest::upAndDownMoveTheCaretAsLeftAndRight()
-{
+void FormKeyboardTest::upAndDownMoveTheCaretAsLeftAndRight() {
     QFETCH(QString, field);
     QFETCH(QString, text);
     QFETCH(int, caretBefore);
@@ -272,8 +262,7 @@ void FormKeyboardTest::upAndDownMoveTheCaretAsLeftAndRight()
     QCOMPARE(target->text(), text);
 }
 
-void FormKeyboardTest::selectionIsHiddenWhileTheWindowIsInactive()
-{
+void FormKeyboardTest::selectionIsHiddenWhileTheWindowIsInactive() {
     form->edtLire->setText(QStringLiteral("12345"));
     QTest::keyClick(form->btnConverti, Qt::Key_Tab);
     QVERIFY(form->edtLire->hasSelectedText());
@@ -295,15 +284,13 @@ void FormKeyboardTest::selectionIsHiddenWhileTheWindowIsInactive()
     QCOMPARE(QApplication::focusWidget(), form->edtLire);
 }
 
-void FormKeyboardTest::rightClickOpensTheStandardMenuLeftToRight_data()
-{
+void FormKeyboardTest::rightClickOpensTheStandardMenuLeftToRight_data() {
     QTest::addColumn<QString>("field");
     QTest::newRow("lire") << "edtLire";
     QTest::newRow("euro") << "edtEuro";
 }
 
-void FormKeyboardTest::rightClickOpensTheStandardMenuLeftToRight()
-{
+void FormKeyboardTest::rightClickOpensTheStandardMenuLeftToRight() {
     QFETCH(QString, field);
     auto* target = form->findChild<QLineEdit*>(field);
     target->setText(QStringLiteral("12345"));

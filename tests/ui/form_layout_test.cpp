@@ -15,22 +15,17 @@ using valutrix::TForm1;
 
 namespace {
 
-int TextHeightOf(const QWidget& widget)
-{
-    return QFontMetrics(widget.font()).height();
-}
+int TextHeightOf(const QWidget& widget) { return QFontMetrics(widget.font()).height(); }
 
 // The leftmost and rightmost columns of `image` that hold a pixel darker than
 // mid-grey, or (-1, -1).
-std::pair<int, int> InkColumns(const QImage& image)
-{
+std::pair<int, int> InkColumns(const QImage& image) {
     int first = -1;
     int last = -1;
     for (int x = 0; x < image.width(); ++x)
         for (int y = 0; y < image.height(); ++y)
             if (qGray(image.pixel(x, y)) < 96) {
-                if (first < 0)
-                    first = x;
+                if (first < 0) first = x;
                 last = x;
                 break;
             }
@@ -57,8 +52,7 @@ private slots:
     void scaleDesignRect();
 };
 
-void FormLayoutTest::frame()
-{
+void FormLayoutTest::frame() {
     TForm1 form;
     const int scale = TextHeightOf(form);
     QCOMPARE(form.windowTitle(), QStringLiteral("Valutrix con VCL"));
@@ -83,23 +77,25 @@ void FormLayoutTest::frame()
     QVERIFY(!form.isVisible());
 }
 
-void FormLayoutTest::controls_data()
-{
+void FormLayoutTest::controls_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("className");
     QTest::addColumn<QRect>("designed");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("Label1") << "Label1" << "QLabel" << QRect(40, 32, 20, 13) << "Lire:";
-    QTest::newRow("Label2") << "Label2" << "QLabel" << QRect(40, 80, 25, 13) << "Euro:";
-    QTest::newRow("btnConverti")
-        << "btnConverti" << "QPushButton" << QRect(64, 112, 145, 25) << "Converti !";
-    QTest::newRow("edtLire") << "edtLire" << "QLineEdit" << QRect(72, 24, 129, 21) << "";
-    QTest::newRow("edtEuro") << "edtEuro" << "QLineEdit" << QRect(72, 72, 129, 21) << "";
+    QTest::newRow("Label1") << "Label1"
+                            << "QLabel" << QRect(40, 32, 20, 13) << "Lire:";
+    QTest::newRow("Label2") << "Label2"
+                            << "QLabel" << QRect(40, 80, 25, 13) << "Euro:";
+    QTest::newRow("btnConverti") << "btnConverti"
+                                 << "QPushButton" << QRect(64, 112, 145, 25) << "Converti !";
+    QTest::newRow("edtLire") << "edtLire"
+                             << "QLineEdit" << QRect(72, 24, 129, 21) << "";
+    QTest::newRow("edtEuro") << "edtEuro"
+                             << "QLineEdit" << QRect(72, 72, 129, 21) << "";
 }
 
-void FormLayoutTest::controls()
-{
+void FormLayoutTest::controls() {
     QFETCH(QString, name);
     QFETCH(QString, className);
     QFETCH(QRect, designed);
@@ -127,20 +123,16 @@ void FormLayoutTest::controls()
         QCOMPARE(control->geometry(), designed);
 
     // The members are the controls of those names.
-    const QHash<QString, QWidget*> members{{"Label1", form.Label1},
-                                            {"Label2", form.Label2},
-                                            {"btnConverti", form.btnConverti},
-                                            {"edtLire", form.edtLire},
-                                            {"edtEuro", form.edtEuro}};
+    const QHash<QString, QWidget*> members{{"Label1", form.Label1}, {"Label2", form.Label2},
+        {"btnConverti", form.btnConverti}, {"edtLire", form.edtLire}, {"edtEuro", form.edtEuro}};
     QCOMPARE(members.value(name), control);
 }
 
-void FormLayoutTest::captionsFitTheirTextAndLineUpWithTheirFields()
-{
+void FormLayoutTest::captionsFitTheirTextAndLineUpWithTheirFields() {
     TForm1 form;
     const QFontMetrics metrics(form.font());
-    for (auto [caption, field] : {std::pair{form.Label1, form.edtLire},
-                                  std::pair{form.Label2, form.edtEuro}}) {
+    for (auto [caption, field] :
+        {std::pair{form.Label1, form.edtLire}, std::pair{form.Label2, form.edtEuro}}) {
         QVERIFY(caption->width() >= metrics.horizontalAdvance(caption->text()));
         QCOMPARE(caption->height(), metrics.height());
         QCOMPARE(caption->geometry().bottom(), field->geometry().bottom());
@@ -152,14 +144,12 @@ void FormLayoutTest::captionsFitTheirTextAndLineUpWithTheirFields()
     }
 }
 
-void FormLayoutTest::tabOrderIsButtonLireEuro()
-{
+void FormLayoutTest::tabOrderIsButtonLireEuro() {
     TForm1 form;
     QList<QWidget*> order;
     QWidget* widget = form.btnConverti;
     do {
-        if (widget->focusPolicy() & Qt::TabFocus)
-            order << widget;
+        if (widget->focusPolicy() & Qt::TabFocus) order << widget;
         widget = widget->nextInFocusChain();
     } while (widget != form.btnConverti && order.size() < 10);
     QCOMPARE(order, (QList<QWidget*>{form.btnConverti, form.edtLire, form.edtEuro}));
@@ -167,8 +157,7 @@ void FormLayoutTest::tabOrderIsButtonLireEuro()
     QCOMPARE(form.Label2->focusPolicy(), Qt::NoFocus);
 }
 
-void FormLayoutTest::onlyTheAmountFieldsAreRightToLeft()
-{
+void FormLayoutTest::onlyTheAmountFieldsAreRightToLeft() {
     TForm1 form;
     QCOMPARE(form.layoutDirection(), Qt::LeftToRight);
     for (QWidget* w : std::initializer_list<QWidget*>{form.Label1, form.Label2, form.btnConverti})
@@ -184,15 +173,15 @@ void FormLayoutTest::onlyTheAmountFieldsAreRightToLeft()
 
 // QLineEdit takes its paragraph direction from its content unless it is set
 // explicitly; digits alone would be drawn from the left edge.
-void FormLayoutTest::amountsAreDrawnFlushRight()
-{
+void FormLayoutTest::amountsAreDrawnFlushRight() {
     TForm1 form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     for (QLineEdit* field : {form.edtLire, form.edtEuro}) {
         field->setText(QStringLiteral("1"));
         const QImage image = field->grab().toImage();
-        const auto [first, last] = InkColumns(image.copy(3, 3, image.width() - 6, image.height() - 6));
+        const auto [first, last] =
+            InkColumns(image.copy(3, 3, image.width() - 6, image.height() - 6));
         QVERIFY2(first > image.width() / 2, qPrintable(QString::number(first)));
         QVERIFY(last > image.width() - 16);
         // The text itself stays in typing order.
@@ -201,8 +190,7 @@ void FormLayoutTest::amountsAreDrawnFlushRight()
     }
 }
 
-void FormLayoutTest::font()
-{
+void FormLayoutTest::font() {
     TForm1 form;
     const QFont font = form.font();
     QCOMPARE(font.family(), QStringLiteral("MS Sans Serif"));
@@ -215,8 +203,7 @@ void FormLayoutTest::font()
         QCOMPARE(control->font(), font);
 }
 
-void FormLayoutTest::captionsNameTheirFieldsWithoutAccessKeys()
-{
+void FormLayoutTest::captionsNameTheirFieldsWithoutAccessKeys() {
     TForm1 form;
     QCOMPARE(form.Label1->buddy(), form.edtLire);
     QCOMPARE(form.Label2->buddy(), form.edtEuro);
@@ -231,8 +218,7 @@ void FormLayoutTest::captionsNameTheirFieldsWithoutAccessKeys()
     QCOMPARE(euro->text(QAccessible::Name), QStringLiteral("Euro:"));
 }
 
-void FormLayoutTest::amountFieldsAreEmptyAndUnlimited()
-{
+void FormLayoutTest::amountFieldsAreEmptyAndUnlimited() {
     TForm1 form;
     for (QLineEdit* field : {form.edtLire, form.edtEuro}) {
         QVERIFY(field->text().isEmpty());
@@ -250,8 +236,7 @@ void FormLayoutTest::amountFieldsAreEmptyAndUnlimited()
     QCOMPARE(form.btnConverti->focusPolicy(), Qt::StrongFocus);
 }
 
-void FormLayoutTest::scaleDesignRect_data()
-{
+void FormLayoutTest::scaleDesignRect_data() {
     QTest::addColumn<QRect>("designed");
     QTest::addColumn<int>("textHeight");
     QTest::addColumn<QRect>("scaled");
@@ -269,8 +254,7 @@ void FormLayoutTest::scaleDesignRect_data()
     QTest::newRow("smaller text") << QRect(13, 26, 26, 13) << 12 << QRect(12, 24, 24, 12);
 }
 
-void FormLayoutTest::scaleDesignRect()
-{
+void FormLayoutTest::scaleDesignRect() {
     QFETCH(QRect, designed);
     QFETCH(int, textHeight);
     QFETCH(QRect, scaled);
