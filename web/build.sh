@@ -28,6 +28,19 @@ em++ -O2 -fexceptions "${objects[@]}" -o "$out/valutrix-core.js" \
   -sENVIRONMENT=web,node -sFILESYSTEM=0 -sALLOW_MEMORY_GROWTH=1 \
   -sEXPORTED_FUNCTIONS=_vx_input,_vx_convert,_vx_outcome_size,_malloc,_free \
   -sEXPORTED_RUNTIME_METHODS=HEAPU8
+# The WebAssembly is a data: address inside the script. Emscripten 3.1.6
+# fetches it from there, which the page's Content-Security-Policy refuses (it
+# lets the page fetch nothing); decoding it in place needs no fetch at all.
+python3 - "$out/valutrix-core.js" <<'PY'
+import sys
+path = sys.argv[1]
+code = open(path, encoding="utf-8").read()
+old = 'if(!wasmBinary&&(ENVIRONMENT_IS_WEB||ENVIRONMENT_IS_WORKER)){'
+if code.count(old) != 1:
+    sys.exit("web/build.sh: the loader of valutrix-core.js is not the expected one")
+code = code.replace(old, 'if(!wasmBinary&&!isDataURI(wasmBinaryFile)&&(ENVIRONMENT_IS_WEB||ENVIRONMENT_IS_WORKER)){')
+open(path, "w", encoding="utf-8").write(code)
+PY
 cp "$here/index.html" "$here/page.css" "$here/page.js" "$out/"
 tools=$(dirname "$out")/node
 mkdir -p "$tools"
