@@ -127,11 +127,12 @@ ValutrixCore().then((core) => {
   }
 
   btnConverti.addEventListener('click', btnConvertiClick);
-  // For measurements: the conversion alone, N times over one text.
-  window.valutrixConvertTimes = (toEuro, text, times) => {
+  // For the benchmarks: the milliseconds that converting these texts takes.
+  window.valutrixConvertTimes = (toEuro, texts) => {
     const start = performance.now();
-    for (let i = 0; i < times; i += 1) convert(toEuro, text);
+    for (const text of texts) convert(toEuro, text);
     return performance.now() - start;
   };
   document.documentElement.dataset.ready = 'true';
+  performance.mark('valutrix-ready');
 });
