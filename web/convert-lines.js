@@ -49,7 +49,7 @@ ValutrixCore().then((core) => {
     if (stop - start > lineLimit) {
       failed = true;
       out.push('\n');
-      err.push(`valutrix-convert: line ${line}: the line is longer than 1048576 bytes; it was skipped\n`);
+      err.push(`valutrix-convert: line ${line}: the line is longer than 1048576 bytes; it was skipped.\n`);
     } else {
       const at = core._vx_input(stop - start);
       core.HEAPU8.set(input.subarray(start, stop), at);
