@@ -106,14 +106,36 @@ ValutrixCore().then((core) => {
   const decimalPoint = cString(conventions.decimalPoint);
   const thousandsSeparator = cString(conventions.thousandsSeparator);
 
+  // The text's UTF-8 bytes go straight into the core's input buffer: first
+  // into room for the longest encoding, then the buffer is cut to their size.
+  function putInput(text) {
+    const room = text.length * 3;
+    let at = core._vx_input(room);
+    const { written } = encoder.encodeInto(text, core.HEAPU8.subarray(at, at + room));
+    if (written !== room) at = core._vx_input(written);
+    return at;
+  }
+
+  // Most outcomes are a few ASCII bytes, which need no decoder.
+  function textAt(at, end) {
+    const heap = core.HEAPU8;
+    if (end - at <= 64) {
+      let text = '';
+      for (let i = at; i < end; i += 1) {
+        if (heap[i] >= 0x80) return decoder.decode(heap.subarray(at, end));
+        text += String.fromCharCode(heap[i]);
+      }
+      return text;
+    }
+    return decoder.decode(heap.subarray(at, end));
+  }
+
   // The outcome of one conversion: { text } or { error }.
   function convert(toEuro, text) {
-    const bytes = encoder.encode(text);
-    core.HEAPU8.set(bytes, core._vx_input(bytes.length));
+    putInput(text);
     const at = core._vx_convert(toEuro ? 1 : 0, conventions.mark, decimalPoint, thousandsSeparator,
                                 conventions.groupsOfThree ? 1 : 0);
-    const size = core._vx_outcome_size();
-    const result = decoder.decode(core.HEAPU8.subarray(at + 1, at + size));
+    const result = textAt(at + 1, at + core._vx_outcome_size());
     return core.HEAPU8[at] === 0x3d ? { text: result } : { error: result };
   }
 
