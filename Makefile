@@ -66,3 +66,24 @@ test-arm64: build
 	cmake --build --preset arm64 -j $(JOBS)
 	ctest --preset arm64 -j $(JOBS) -LE e2e
 	ctest --preset arm64 -L e2e --verbose
+
+# The page: the core in WebAssembly (software model of the extended format)
+# with the window's behaviour in HTML, the whole site in build/web/site.
+# test-web runs the WebAssembly core in Node against the dev build's (x87)
+# converter on the generated amount texts, then the page's tests in the
+# system's Chromium, headless, driven by playwright-core (web/package-lock.json).
+.PHONY: web test-web
+WEB_TEXTS ?= 200000
+
+web:
+	@scripts/install-deps.sh web
+	web/build.sh build/web/site
+
+test-web: web
+	@scripts/install-deps.sh web
+	cmake --preset dev >/dev/null
+	cmake --build --preset dev -j $(JOBS) --target valutrix-convert amount-texts
+	tests/e2e/compare-converters.sh --reference build/dev/cli/valutrix-convert \
+	  --candidate build/web/node/valutrix-convert --texts build/dev/tests/e2e/amount-texts --count $(WEB_TEXTS)
+	cd web && npm ci --no-audit --no-fund --loglevel=error
+	SITE=$(CURDIR)/build/web/site node --test web/tests/

@@ -2,9 +2,11 @@
 
 #include <langinfo.h>
 #include <locale.h>
+
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <version>
 
 namespace valutrix {
 
@@ -79,10 +81,12 @@ NumberConventions NumberConventionsOf(const std::string& name) {
     if (!loc) return c;
     if (const char* point = nl_langinfo_l(RADIXCHAR, loc); point && *point) c.decimalPoint = point;
     if (const char* sep = nl_langinfo_l(THOUSEP, loc); sep) c.thousandsSeparator = sep;
+#ifdef GROUPING  // a GNU extension; elsewhere no grouping is accepted
     if (const char* grouping = nl_langinfo_l(GROUPING, loc); grouping) {
         // "\3" or "\3\3": every group three digits long.
         c.groupsOfThree = grouping[0] == 3 && (grouping[1] == 0 || grouping[1] == 3);
     }
+#endif
     if (c.thousandsSeparator == c.decimalPoint) c.thousandsSeparator.clear();
     freelocale(loc);
     return c;
@@ -179,6 +183,7 @@ std::uint32_t ReadLocaleNumber(std::string_view text, const NumberConventions& c
     if (!ScanLocaleNumber(text, c, out)) return kStatusTypeMismatch;
 
     double result;
+#if defined(__cpp_lib_to_chars)
     const auto [ptr, ec] =
         std::from_chars(out.begin(), out.end(), result, std::chars_format::general);
     if (ec == std::errc{} && ptr == out.end()) {
@@ -186,6 +191,9 @@ std::uint32_t ReadLocaleNumber(std::string_view text, const NumberConventions& c
         return kStatusOk;
     }
     if (ec != std::errc::result_out_of_range) return kStatusTypeMismatch;
+#endif
+    // Where the C++ library has no from_chars for double, strtod alone reads
+    // the normalised text: it rounds correctly as from_chars does.
     // from_chars does not tell overflow from underflow; strtod does, and the
     // normalised text reads the same in the C locale it is given.
     static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));

@@ -7,8 +7,8 @@
 # COMMAND is one of: run (build the program), test (build and run the
 # tests), bench (build and run the benchmarks), gui (try the window by hand
 # under a virtual display), deb (build and check the Debian packages), cross
-# (cross-build for ARM64 and run the tests under qemu-user), all (everything
-# above). Each needs the packages of the groups that its case
+# (cross-build for ARM64 and run the tests under qemu-user), web (build the
+# page and run its tests), all (everything above). Each needs the packages of the groups that its case
 # below names.
 set -euo pipefail
 
@@ -39,11 +39,19 @@ group_deb=(build-essential debhelper dpkg-dev lintian groff-base)
 # sources to build for that target.
 group_cross=(g++-aarch64-linux-gnu qemu-user googletest)
 
+# The page: emscripten to build the core to WebAssembly, Node to run it and
+# the browser tests (playwright-core comes from npm, web/package-lock.json),
+# and the system's Chromium as their browser.
+# Debian's npm only where no npm came with the installed nodejs (NodeSource's
+# nodejs has its own and conflicts with Debian's).
+group_web=(emscripten nodejs chromium python3)
+command -v npm >/dev/null || group_web+=(npm)
+
 # Locales that the tests use: Italian and English number conventions, and
 # Pashto's, whose decimal separator takes two bytes in UTF-8.
 test_locales=(it_IT en_US ps_AF)
 
-usage() { echo "usage: $0 [run|test|bench|gui|deb|cross|all]..." >&2; exit 2; }
+usage() { echo "usage: $0 [run|test|bench|gui|deb|cross|web|all]..." >&2; exit 2; }
 
 groups=()
 locales_wanted=()
@@ -57,7 +65,8 @@ for command in "$@"; do
     gui)       groups+=(build gui) ;;
     deb)       groups+=(build deb wayland weston) ;;
     cross)     groups+=(build test cross); locales_wanted+=("${test_locales[@]}") ;;
-    all)       groups+=(build test bench gui wayland weston deb cross)
+    web)       groups+=(build test web); locales_wanted+=("${test_locales[@]}") ;;
+    all)       groups+=(build test bench gui wayland weston deb cross web)
                locales_wanted+=("${test_locales[@]}") ;;
     *) usage ;;
   esac

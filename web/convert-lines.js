@@ -1,0 +1,73 @@
+// A converter of lines over the WebAssembly core, for Node: reads amount
+// texts from standard input, one per line, and writes what valutrix-convert
+// writes for them: each conversion or an empty line on standard output, and
+// "valutrix-convert: line N: MESSAGE" on standard error for each failure;
+// exit status 1 when any failed.
+//
+//   node convert-lines.js --to-euro|--to-lire DECIMAL_POINT THOUSANDS_SEPARATOR GROUPS_OF_THREE
+//
+// The number conventions are given as the batch converter takes them from its
+// locale; the decimal mark is the decimal point if it is one byte, else '.'.
+'use strict';
+const fs = require('fs');
+const path = require('path');
+const ValutrixCore = require(path.join(__dirname, 'valutrix-core.js'));
+
+const [direction, decimalPoint = '.', thousands = '', groups = '0'] = process.argv.slice(2);
+if (direction !== '--to-euro' && direction !== '--to-lire') {
+  process.stderr.write('usage: convert-lines.js --to-euro|--to-lire POINT SEPARATOR GROUPS\n');
+  process.exit(2);
+}
+const lineLimit = 1024 * 1024;
+
+ValutrixCore().then((core) => {
+  const pointBytes = Buffer.from(decimalPoint, 'utf8');
+  const mark = pointBytes.length === 1 ? pointBytes[0] : 0x2e;
+  const cString = (text) => {
+    const bytes = Buffer.from(text + '\0', 'utf8');
+    const at = core._malloc(bytes.length);
+    core.HEAPU8.set(bytes, at);
+    return at;
+  };
+  const point = cString(decimalPoint);
+  const separator = cString(thousands);
+  const toEuro = direction === '--to-euro' ? 1 : 0;
+
+  const input = fs.readFileSync(0);
+  const out = [];
+  const err = [];
+  let failed = false;
+  let line = 0;
+  let start = 0;
+  while (start < input.length) {
+    let end = input.indexOf(0x0a, start);
+    const next = end < 0 ? input.length : end + 1;
+    if (end < 0) end = input.length;
+    let stop = end;
+    if (stop > start && input[stop - 1] === 0x0d) stop -= 1;
+    line += 1;
+    if (stop - start > lineLimit) {
+      failed = true;
+      out.push('\n');
+      err.push(`valutrix-convert: line ${line}: the line is longer than 1048576 bytes; it was skipped.\n`);
+    } else {
+      const at = core._vx_input(stop - start);
+      core.HEAPU8.set(input.subarray(start, stop), at);
+      const result = core._vx_convert(toEuro, mark, point, separator, groups === '1' ? 1 : 0);
+      const size = core._vx_outcome_size();
+      const bytes = Buffer.from(core.HEAPU8.subarray(result + 1, result + size));
+      if (core.HEAPU8[result] === 0x3d) {  // '='
+        out.push(bytes, '\n');
+      } else {
+        failed = true;
+        out.push('\n');
+        err.push(`valutrix-convert: line ${line}: `, bytes, '\n');
+      }
+    }
+    start = next;
+  }
+  const joined = (parts) => Buffer.concat(parts.map((p) => (typeof p === 'string' ? Buffer.from(p) : p)));
+  fs.writeSync(1, joined(out));
+  fs.writeSync(2, joined(err));
+  process.exitCode = failed ? 1 : 0;
+});

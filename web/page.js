@@ -1,0 +1,160 @@
+// The converter window's behaviour over the WebAssembly core.
+//
+// The direction flag: true when the lire field changed last, so that the
+// next conversion goes from lire to euro. The page starts euro to lire. A
+// user's edit of a field sets it; writing a result into a field is a change
+// of that field and sets it too, unless the text is already there, in which
+// case nothing happens at all. The browser reports no event for a value set
+// by script, so setTextOf runs the field's change handler itself.
+'use strict';
+
+let fromLire = false;
+
+const edtLire = document.getElementById('edtLire');
+const edtEuro = document.getElementById('edtEuro');
+const btnConverti = document.getElementById('btnConverti');
+const errorDialog = document.getElementById('errorDialog');
+const errorText = document.getElementById('errorText');
+const errorOk = document.getElementById('errorOk');
+
+function edtLireChange() { fromLire = true; }
+function edtEuroChange() { fromLire = false; }
+const changeHandlers = new Map([[edtLire, edtLireChange], [edtEuro, edtEuroChange]]);
+
+function setTextOf(field, text) {
+  if (field.value === text) return;
+  field.value = text;
+  changeHandlers.get(field)();
+}
+
+// The number conventions of the browser's language, as the batch converter
+// takes them from its locale: the decimal point, the thousands separator and
+// whether digits group by threes; the decimal mark is the decimal point when
+// it is one byte, else the full stop.
+function numberConventions(language) {
+  let format;
+  try {
+    format = new Intl.NumberFormat(language, { useGrouping: true });
+  } catch (e) {
+    format = new Intl.NumberFormat('en-US', { useGrouping: true });
+  }
+  const parts = format.formatToParts(1234567.5);
+  const decimal = parts.find((p) => p.type === 'decimal');
+  const groups = parts.filter((p) => p.type === 'integer').map((p) => p.value.length);
+  const group = parts.find((p) => p.type === 'group');
+  const decimalPoint = decimal ? decimal.value : '.';
+  let thousandsSeparator = group ? group.value : '';
+  if (thousandsSeparator === decimalPoint) thousandsSeparator = '';
+  const groupsOfThree = groups.length > 1 && groups.slice(1).every((n) => n === 3) && groups[0] <= 3;
+  const utf8 = new TextEncoder().encode(decimalPoint);
+  const mark = utf8.length === 1 ? utf8[0] : 0x2e;
+  return { decimalPoint, thousandsSeparator, groupsOfThree, mark };
+}
+
+// The error dialog: caption "valutrix", the message as plain text, one OK
+// button with the focus; Enter, Space or Escape close it, and the focus goes
+// back to the control that had it.
+let focusBeforeDialog = null;
+function showError(message) {
+  focusBeforeDialog = document.activeElement;
+  errorText.textContent = message;
+  errorDialog.showModal();
+  errorOk.focus();
+}
+errorOk.addEventListener('click', () => errorDialog.close());
+errorDialog.addEventListener('close', () => {
+  const target = focusBeforeDialog && focusBeforeDialog !== document.body ? focusBeforeDialog : btnConverti;
+  focusBeforeDialog = null;
+  target.focus();
+});
+
+// Tab and Shift+Tab go round the window's three controls, button, lire,
+// euro; on the button the arrow keys move the focus too. Entering a field
+// with the keyboard selects its whole text.
+const tabOrder = [btnConverti, edtLire, edtEuro];
+function moveFocus(from, step) {
+  const next = tabOrder[(tabOrder.indexOf(from) + step + tabOrder.length) % tabOrder.length];
+  next.focus();
+  if (next !== btnConverti) next.select();
+}
+for (const control of tabOrder) {
+  control.addEventListener('keydown', (event) => {
+    if (event.key === 'Tab') {
+      event.preventDefault();
+      if (!event.ctrlKey && !event.altKey) moveFocus(control, event.shiftKey ? -1 : 1);
+    } else if (control === btnConverti && !event.ctrlKey && !event.altKey && !event.metaKey) {
+      if (event.key === 'ArrowRight' || event.key === 'ArrowDown') { event.preventDefault(); moveFocus(control, 1); }
+      if (event.key === 'ArrowLeft' || event.key === 'ArrowUp') { event.preventDefault(); moveFocus(control, -1); }
+    }
+  });
+}
+
+edtLire.addEventListener('input', edtLireChange);
+edtEuro.addEventListener('input', edtEuroChange);
+btnConverti.focus();
+
+ValutrixCore().then((core) => {
+  const encoder = new TextEncoder();
+  const decoder = new TextDecoder('utf-8');
+  const conventions = numberConventions(navigator.language);
+  const cString = (text) => {
+    const bytes = encoder.encode(text + '\0');
+    const at = core._malloc(bytes.length);
+    core.HEAPU8.set(bytes, at);
+    return at;
+  };
+  const decimalPoint = cString(conventions.decimalPoint);
+  const thousandsSeparator = cString(conventions.thousandsSeparator);
+
+  // The text's UTF-8 bytes go straight into the core's input buffer: first
+  // into room for the longest encoding, then the buffer is cut to their size.
+  function putInput(text) {
+    const room = text.length * 3;
+    let at = core._vx_input(room);
+    const { written } = encoder.encodeInto(text, core.HEAPU8.subarray(at, at + room));
+    if (written !== room) at = core._vx_input(written);
+    return at;
+  }
+
+  // Most outcomes are a few ASCII bytes, which need no decoder.
+  function textAt(at, end) {
+    const heap = core.HEAPU8;
+    if (end - at <= 64) {
+      let text = '';
+      for (let i = at; i < end; i += 1) {
+        if (heap[i] >= 0x80) return decoder.decode(heap.subarray(at, end));
+        text += String.fromCharCode(heap[i]);
+      }
+      return text;
+    }
+    return decoder.decode(heap.subarray(at, end));
+  }
+
+  // The outcome of one conversion: { text } or { error }.
+  function convert(toEuro, text) {
+    putInput(text);
+    const at = core._vx_convert(toEuro ? 1 : 0, conventions.mark, decimalPoint, thousandsSeparator,
+                                conventions.groupsOfThree ? 1 : 0);
+    const result = textAt(at + 1, at + core._vx_outcome_size());
+    return core.HEAPU8[at] === 0x3d ? { text: result } : { error: result };
+  }
+
+  function btnConvertiClick() {
+    const outcome = fromLire ? convert(true, edtLire.value) : convert(false, edtEuro.value);
+    if (outcome.error !== undefined) {
+      showError(outcome.error);
+      return;
+    }
+    setTextOf(fromLire ? edtEuro : edtLire, outcome.text);
+  }
+
+  btnConverti.addEventListener('click', btnConvertiClick);
+  // For the benchmarks: the milliseconds that converting these texts takes.
+  window.valutrixConvertTimes = (toEuro, texts) => {
+    const start = performance.now();
+    for (const text of texts) convert(toEuro, text);
+    return performance.now() - start;
+  };
+  document.documentElement.dataset.ready = 'true';
+  performance.mark('valutrix-ready');
+});
