@@ -23,8 +23,7 @@ std::string input;
 extern "C" {
 
 // A buffer of `size` bytes for the next amount text, written by the caller.
-char* vx_input(std::size_t size)
-{
+char* vx_input(std::size_t size) {
     input.resize(size);
     return input.data();
 }
@@ -33,8 +32,7 @@ char* vx_input(std::size_t size)
 // not zero, else euro to lire with the euro reader's conventions given.
 // Returns the outcome; vx_outcome_size gives its length in bytes.
 const char* vx_convert(int toEuro, int mark, const char* decimalPoint,
-                       const char* thousandsSeparator, int groupsOfThree)
-{
+    const char* thousandsSeparator, int groupsOfThree) {
     outcome.clear();
     try {
         if (toEuro) {
@@ -44,8 +42,8 @@ const char* vx_convert(int toEuro, int mark, const char* decimalPoint,
             conventions.decimalPoint = decimalPoint;
             conventions.thousandsSeparator = thousandsSeparator;
             conventions.groupsOfThree = groupsOfThree != 0;
-            outcome = "=" + valutrix::EuroTextToLireText(input, static_cast<char>(mark),
-                                                         conventions);
+            outcome =
+                "=" + valutrix::EuroTextToLireText(input, static_cast<char>(mark), conventions);
         }
     } catch (const valutrix::Exception& e) {
         outcome = "!" + valutrix::MessageWithFullStop(e.Message());
