@@ -75,9 +75,7 @@ std::vector<std::string> MakeLireCorpus() {
         std::string t;
         switch (i % 4) {
             case 0:
-            case 1:
-                t = draw.Number(draw.Between(1, 12));
-                break;
+            case 1: t = draw.Number(draw.Between(1, 12)); break;
             case 2:
                 t = draw.Number(draw.Between(1, 9)) + '.' + draw.AnyDigits(draw.Between(1, 3));
                 break;

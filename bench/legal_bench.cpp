@@ -34,14 +34,9 @@ std::vector<std::string> MakeTexts(bool lire, char mark) {
         if (lire) {
             switch (i % 4) {
                 case 0:
-                case 1:
-                    t = digits(1 + random() % 12);
-                    break;
-                case 2:
-                    t = digits(1 + random() % 9) + mark + digits(1 + random() % 3);
-                    break;
-                default:
-                    t = digits(1 + random() % 3) + 'E' + std::to_string(random() % 10);
+                case 1: t = digits(1 + random() % 12); break;
+                case 2: t = digits(1 + random() % 9) + mark + digits(1 + random() % 3); break;
+                default: t = digits(1 + random() % 3) + 'E' + std::to_string(random() % 10);
             }
         } else {
             t = digits(1 + random() % 9);

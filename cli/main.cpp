@@ -167,12 +167,8 @@ public:
             // The conventions were read once: the environment does not change
             // while the converter runs.
             switch (mode_) {
-                case Mode::Legacy:
-                    out_.Append(Legacy(text));
-                    break;
-                case Mode::Legal:
-                    out_.Append(Legal(text));
-                    break;
+                case Mode::Legacy: out_.Append(Legacy(text)); break;
+                case Mode::Legal: out_.Append(Legal(text)); break;
                 case Mode::Audit: {
                     // Both must convert before anything of the line is written.
                     legacy_ = Legacy(text);

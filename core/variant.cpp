@@ -9,12 +9,9 @@ namespace valutrix {
 
 std::string_view VarTypeName(VarType type) {
     switch (type) {
-        case VarType::Empty:
-            return "Empty";
-        case VarType::Double:
-            return "Double";
-        case VarType::String:
-            return "String";
+        case VarType::Empty: return "Empty";
+        case VarType::Double: return "Double";
+        case VarType::String: return "String";
     }
     return "Unknown";
 }
@@ -30,26 +27,16 @@ void RaiseVariantError(std::uint32_t status, VarType from, VarType to) {
         return m;
     };
     switch (status) {
-        case 0x80020005:
-            throw EVariantTypeCastError(conversion("Could not convert"));
-        case 0x8002000A:
-            throw EVariantOverflowError(conversion("Overflow while converting"));
-        case 0x80004001:
-            throw EVariantNotImplError("Operation not supported");
-        case 0x8000FFFF:
-            throw EVariantUnexpectedError("Unexpected variant error");
-        case 0x80020008:
-            throw EVariantBadVarTypeError("Invalid variant type");
-        case 0x80020009:
-            throw EVariantInvalidOpError("Invalid variant operation");
-        case 0x8002000B:
-            throw EVariantBadIndexError("Variant array index out of bounds");
-        case 0x8002000D:
-            throw EVariantArrayLockedError("Variant array is locked");
-        case 0x8007000E:
-            throw EVariantOutOfMemoryError("Out of memory");
-        case 0x80070057:
-            throw EVariantInvalidArgError("Invalid argument");
+        case 0x80020005: throw EVariantTypeCastError(conversion("Could not convert"));
+        case 0x8002000A: throw EVariantOverflowError(conversion("Overflow while converting"));
+        case 0x80004001: throw EVariantNotImplError("Operation not supported");
+        case 0x8000FFFF: throw EVariantUnexpectedError("Unexpected variant error");
+        case 0x80020008: throw EVariantBadVarTypeError("Invalid variant type");
+        case 0x80020009: throw EVariantInvalidOpError("Invalid variant operation");
+        case 0x8002000B: throw EVariantBadIndexError("Variant array index out of bounds");
+        case 0x8002000D: throw EVariantArrayLockedError("Variant array is locked");
+        case 0x8007000E: throw EVariantOutOfMemoryError("Out of memory");
+        case 0x80070057: throw EVariantInvalidArgError("Invalid argument");
     }
     char text[48];
     std::snprintf(text, sizeof text, "Invalid variant operation ($%.8X)", status);
@@ -58,12 +45,9 @@ void RaiseVariantError(std::uint32_t status, VarType from, VarType to) {
 
 VarType Variant::Type() const {
     switch (value_.index()) {
-        case 1:
-            return VarType::Double;
-        case 2:
-            return VarType::String;
-        default:
-            return VarType::Empty;
+        case 1: return VarType::Double;
+        case 2: return VarType::String;
+        default: return VarType::Empty;
     }
 }
 

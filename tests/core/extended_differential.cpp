@@ -75,28 +75,17 @@ std::string Comparisons(bool lt, bool le, bool eq, bool gt, bool ge) {
 
 const char* Name(Op op) {
     switch (op) {
-        case Op::Product:
-            return "product";
-        case Op::Quotient:
-            return "quotient";
-        case Op::Sum:
-            return "sum";
-        case Op::Difference:
-            return "difference";
-        case Op::NarrowToDouble:
-            return "narrowing to double";
-        case Op::RoundToInt64:
-            return "rounding to int64";
-        case Op::RoundToIntegral:
-            return "rounding to integral";
-        case Op::FromDouble:
-            return "from double";
-        case Op::FromInt64:
-            return "from int64";
-        case Op::FromUint64:
-            return "from uint64";
-        case Op::Compare:
-            return "comparison";
+        case Op::Product: return "product";
+        case Op::Quotient: return "quotient";
+        case Op::Sum: return "sum";
+        case Op::Difference: return "difference";
+        case Op::NarrowToDouble: return "narrowing to double";
+        case Op::RoundToInt64: return "rounding to int64";
+        case Op::RoundToIntegral: return "rounding to integral";
+        case Op::FromDouble: return "from double";
+        case Op::FromInt64: return "from int64";
+        case Op::FromUint64: return "from uint64";
+        case Op::Compare: return "comparison";
     }
     return "?";
 }
@@ -120,16 +109,11 @@ std::string Check(Op op, ExtendedBits a, ExtendedBits b) {
         return Differs(op, a, b, Hex(BitsOf(x)), Hex(BitsOf(m)));
     };
     switch (op) {
-        case Op::Product:
-            return same(xa * xb, ma * mb);
-        case Op::Quotient:
-            return same(xa / xb, ma / mb);
-        case Op::Sum:
-            return same(xa + xb, ma + mb);
-        case Op::Difference:
-            return same(xa - xb, ma - mb);
-        case Op::RoundToIntegral:
-            return same(RoundToIntegral(xa), RoundToIntegral(ma));
+        case Op::Product: return same(xa * xb, ma * mb);
+        case Op::Quotient: return same(xa / xb, ma / mb);
+        case Op::Sum: return same(xa + xb, ma + mb);
+        case Op::Difference: return same(xa - xb, ma - mb);
+        case Op::RoundToIntegral: return same(RoundToIntegral(xa), RoundToIntegral(ma));
         case Op::FromDouble: {
             const double d = std::bit_cast<double>(a.significand);
             return same(static_cast<long double>(d), SoftExtended(d));
@@ -170,23 +154,16 @@ std::string Check(Op op, ExtendedBits a, ExtendedBits b) {
 std::uint64_t Generator::Significand() {
     std::uint64_t s = Bits();
     switch (Below(8)) {
-        case 0:
-            s &= ~std::uint64_t{0} << Below(64);
-            break;  // trailing zeros: exact products
-        case 1:
-            s |= (std::uint64_t{1} << Below(64)) - 1;
-            break;  // trailing ones: carries
+        case 0: s &= ~std::uint64_t{0} << Below(64); break;       // trailing zeros: exact products
+        case 1: s |= (std::uint64_t{1} << Below(64)) - 1; break;  // trailing ones: carries
         case 2:
             s = kIntegerBit | std::uint64_t{1} << Below(63) | std::uint64_t{1} << Below(63);
-            break;  // sparse
-        case 3:
-            s = ~std::uint64_t{0} << Below(12);
-            break;  // all ones at the top
+            break;                                          // sparse
+        case 3: s = ~std::uint64_t{0} << Below(12); break;  // all ones at the top
         case 4:
             s = (s & ~std::uint64_t{0x7FF}) | 0x400 | (Below(3) == 0 ? 1 : 0);
             break;  // double halfway
-        default:
-            break;
+        default: break;
     }
     return s | kIntegerBit;
 }
@@ -208,18 +185,15 @@ ExtendedBits Generator::Value(int minUnbiased, int maxUnbiased) {
 ExtendedBits Generator::Special() {
     const std::uint16_t sign = Bits() & 1 ? 0x8000 : 0;
     switch (Below(6)) {
-        case 0:
-            return {0, sign};  // zero
-        case 1:
-            return {kIntegerBit, static_cast<std::uint16_t>(sign | 0x7FFF)};  // infinity
+        case 0: return {0, sign};                                                 // zero
+        case 1: return {kIntegerBit, static_cast<std::uint16_t>(sign | 0x7FFF)};  // infinity
         case 2:
             return {kIntegerBit | std::uint64_t{1} << 62 | (Below(2) ? Bits() >> 2 : 0),
                 static_cast<std::uint16_t>(sign | 0x7FFF)};  // quiet NaN
         case 3:
             return {kIntegerBit | ((Bits() >> 2) | 1),
-                static_cast<std::uint16_t>(sign | 0x7FFF)};  // signalling
-        case 4:
-            return {Bits() >> (1 + Below(63)) | 1, sign};  // subnormal
+                static_cast<std::uint16_t>(sign | 0x7FFF)};    // signalling
+        case 4: return {Bits() >> (1 + Below(63)) | 1, sign};  // subnormal
         default:
             return {
                 ~std::uint64_t{0}, static_cast<std::uint16_t>(sign | 0x7FFE)};  // largest finite
@@ -228,16 +202,11 @@ ExtendedBits Generator::Special() {
 
 ExtendedBits Generator::Any() {
     switch (Below(16)) {
-        case 0:
-            return Special();
-        case 1:
-            return Value(-16445, -16300);  // subnormals and the smallest normals
-        case 2:
-            return Value(16300, 16383);  // the largest exponents
-        case 3:
-            return Canonical({Bits(), static_cast<std::uint16_t>(Bits())});  // any encoding
-        default:
-            return Value(-200, 200);
+        case 0: return Special();
+        case 1: return Value(-16445, -16300);  // subnormals and the smallest normals
+        case 2: return Value(16300, 16383);    // the largest exponents
+        case 3: return Canonical({Bits(), static_cast<std::uint16_t>(Bits())});  // any encoding
+        default: return Value(-200, 200);
     }
 }
 
@@ -313,29 +282,21 @@ void Generator::Next(Op op, ExtendedBits& a, ExtendedBits& b) {
                         b = Value(std::max(ea - d, -16445), std::max(ea - d, -16445));
                         break;
                     }
-                    case 3:
-                        b = Value(std::max(ea - 3, -16445), std::min(ea + 3, 16383));
-                        break;
-                    default:
-                        break;
+                    case 3: b = Value(std::max(ea - 3, -16445), std::min(ea + 3, 16383)); break;
+                    default: break;
                 }
             }
             break;
         case Op::NarrowToDouble:
             switch (Below(4)) {
-                case 0:
-                    a = Value(1000, 1025);
-                    break;  // around the overflow threshold
-                case 1:
-                    a = Value(-1080, -1015);
-                    break;  // double subnormals
+                case 0: a = Value(1000, 1025); break;    // around the overflow threshold
+                case 1: a = Value(-1080, -1015); break;  // double subnormals
                 case 2:
                     a = {Below(2) ? ~std::uint64_t{0} << (11 - Below(2))
                                   : 0xFFFFFFFFFFFFFC00 - Below(3) + Below(3),
                         static_cast<std::uint16_t>(signA | 0x43FE)};
                     break;
-                default:
-                    break;
+                default: break;
             }
             a = Canonical(a);
             break;
@@ -355,18 +316,13 @@ void Generator::Next(Op op, ExtendedBits& a, ExtendedBits& b) {
         case Op::FromDouble: {
             std::uint64_t d = Bits();
             switch (Below(4)) {
-                case 0:
-                    d &= 0x800FFFFFFFFFFFFF;
-                    break;  // subnormal doubles and zeros
+                case 0: d &= 0x800FFFFFFFFFFFFF; break;  // subnormal doubles and zeros
                 case 1:
                     d |= 0x7FF0000000000000;
                     if (Below(2)) d &= 0xFFF0000000000000;
                     break;  // inf, NaN
-                case 2:
-                    d &= 0x800FFFFFFFFFFFFF >> Below(53);
-                    break;
-                default:
-                    break;
+                case 2: d &= 0x800FFFFFFFFFFFFF >> Below(53); break;
+                default: break;
             }
             a = {d, 0};
             break;

@@ -90,14 +90,9 @@ protected:
         std::uniform_int_distribution<int> exp(minExp, maxExp);
         std::uint64_t sig = bits_() | (std::uint64_t{1} << 63);
         switch (bits_() % 4) {  // bias towards patterns that meet rounding edges
-            case 0:
-                sig &= ~std::uint64_t{0} << (bits_() % 40);
-                break;
-            case 1:
-                sig |= (std::uint64_t{1} << (bits_() % 40)) - 1;
-                break;
-            default:
-                break;
+            case 0: sig &= ~std::uint64_t{0} << (bits_() % 40); break;
+            case 1: sig |= (std::uint64_t{1} << (bits_() % 40)) - 1; break;
+            default: break;
         }
         return {sig, exp(random_), static_cast<bool>(bits_() & 1)};
     }
@@ -210,18 +205,14 @@ TEST_F(ExtendedReference, SumsAndDifferencesRoundOnceToSixtyFourBits) {
         Operand a = Random(-16445, 16320);
         Operand b = a;
         switch (Bits() % 4) {
-            case 0:
-                b = Random(-16445, 16320);
-                break;
+            case 0: b = Random(-16445, 16320); break;
             case 1:
                 b = Random(std::max(a.exponent - 3, -16445), std::min(a.exponent + 3, 16320));
                 break;
             case 2:
                 b = Random(std::max(a.exponent - 130, -16445), std::max(a.exponent - 60, -16445));
                 break;
-            default:
-                b.significand ^= Bits() % 256;
-                break;  // near cancellation
+            default: b.significand ^= Bits() % 256; break;  // near cancellation
         }
         b.negative = Bits() & 1;
         const bool subtract = Bits() & 1;

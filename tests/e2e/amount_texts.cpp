@@ -122,12 +122,9 @@ private:
 
     std::string Sign() {
         switch (random_.Below(8)) {
-            case 0:
-                return "-";
-            case 1:
-                return "+";
-            default:
-                return "";
+            case 0: return "-";
+            case 1: return "+";
+            default: return "";
         }
     }
 
@@ -183,12 +180,9 @@ private:
 
     std::string Plain() {
         switch (random_.Below(3)) {
-            case 0:
-                return Integer();
-            case 1:
-                return Decimal();
-            default:
-                return Exponent();
+            case 0: return Integer();
+            case 1: return Decimal();
+            default: return Exponent();
         }
     }
 
@@ -227,24 +221,12 @@ private:
         }
         long e;
         switch (random_.Below(6)) {
-            case 0:
-                e = random_.Between(-30, 30);
-                break;
-            case 1:
-                e = random_.Between(-340, 340);
-                break;
-            case 2:
-                e = random_.Between(-4999, 4999);
-                break;
-            case 3:
-                e = random_.Between(4900, 4999);
-                break;
-            case 4:
-                e = random_.Between(4999, 99999);
-                break;
-            default:
-                e = random_.Between(480, 520);
-                break;
+            case 0: e = random_.Between(-30, 30); break;
+            case 1: e = random_.Between(-340, 340); break;
+            case 2: e = random_.Between(-4999, 4999); break;
+            case 3: e = random_.Between(4900, 4999); break;
+            case 4: e = random_.Between(4999, 99999); break;
+            default: e = random_.Between(480, 520); break;
         }
         if (e > 340 && random_.OneIn(2)) e = -e;
         std::string s = Sign() + m;
@@ -356,10 +338,8 @@ private:
         const u128 k = random_.Below(random_.OneIn(2) ? 100000 : 90000000000000000);
         const u128 numerator = (200 * k + 1) * 193627;
         switch (random_.Below(3)) {
-            case 0:
-                return Sign() + Quotient(numerator, 20000, 5);
-            case 1:
-                return Sign() + Quotient(numerator, 20000, 0);  // the whole lire below it
+            case 0: return Sign() + Quotient(numerator, 20000, 5);
+            case 1: return Sign() + Quotient(numerator, 20000, 0);  // the whole lire below it
             default: {
                 const std::string s = Sign() + Quotient(numerator, 20000, 5);
                 return s + random_.Significant(random_.Below(12) + 1);
@@ -416,20 +396,15 @@ private:
         std::string lead(random_.Below(4), ' ');
         std::string trail(random_.Below(4), ' ');
         switch (random_.Below(6)) {
-            case 0:
-                lead += random_.Pick(bad);
-                break;
-            case 1:
-                trail = random_.Pick(bad) + trail;
-                break;
+            case 0: lead += random_.Pick(bad); break;
+            case 1: trail = random_.Pick(bad) + trail; break;
             case 2:
                 if (core.size() > 1) {
                     const std::size_t at = 1 + random_.Below(core.size() - 1);
                     core.insert(at, random_.OneIn(2) ? " " : random_.Pick(bad));
                 }
                 break;
-            default:
-                break;
+            default: break;
         }
         return lead + core + trail;
     }
@@ -440,10 +415,8 @@ private:
         std::string core = random_.Significant(random_.Below(8) + 1);
         if (random_.OneIn(2)) core += mark_ + random_.Digits(2);
         switch (random_.Below(4)) {
-            case 0:
-                return random_.Pick(signs) + core;
-            case 1:
-                return core + random_.Pick(signs);
+            case 0: return random_.Pick(signs) + core;
+            case 1: return core + random_.Pick(signs);
             case 2:
                 core += random_.OneIn(2) ? "E" : "e";
                 core += random_.Pick(signs);
