@@ -3,6 +3,8 @@
 #include <langinfo.h>
 #include <locale.h>
 
+#include <cfenv>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -65,6 +67,7 @@ public:
     void Push(char c) { data_[size_++] = c; }
     const char* begin() const { return data_; }
     const char* end() const { return data_ + size_; }
+    std::size_t size() const { return size_; }
 
 private:
     char inline_[96];
@@ -178,9 +181,71 @@ std::size_t NormalizeLocaleNumber(std::string_view text, const NumberConventions
     return ScanLocaleNumber(text, c, raw) ? raw.size : kNotALocaleNumber;
 }
 
+bool ReadShortDecimal(std::string_view normalized, double& value) {
+#if FLT_EVAL_METHOD != 0
+    // Double arithmetic carried out in a wider format rounds twice.
+    (void)normalized;
+    (void)value;
+    return false;
+#else
+    static constexpr double kExactPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8,
+        1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    constexpr int kMaxDigits = 15;  // 10^15 < 2^53: the digits are an exact double
+    constexpr int kMaxPower = 22;   // 10^22 < 2^53 * 2^22: the last exact power of ten
+    const char* p = normalized.data();
+    const char* const end = p + normalized.size();
+    const bool negative = p != end && *p == '-';
+    if (negative) ++p;
+
+    std::uint64_t digits = 0;
+    int significant = 0;
+    std::int64_t fractionDigits = 0, digitCount = 0;
+    bool inFraction = false;
+    for (; p != end && (IsDigit(*p) || (*p == '.' && !inFraction)); ++p) {
+        if (*p == '.') {
+            inFraction = true;
+            continue;
+        }
+        ++digitCount;
+        if (inFraction) ++fractionDigits;
+        if (significant == 0 && *p == '0') continue;  // leading zeros
+        if (++significant > kMaxDigits) return false;
+        digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+    }
+    if (digitCount == 0) return false;
+
+    // The exponent, saturated well beyond any power this path takes.
+    std::int64_t exponent = 0;
+    if (p != end && *p == 'e') {
+        ++p;
+        const bool negativeExponent = p != end && *p == '-';
+        if (negativeExponent) ++p;
+        if (p == end) return false;
+        for (; p != end && IsDigit(*p); ++p)
+            if (exponent < 100000) exponent = exponent * 10 + (*p - '0');
+        if (negativeExponent) exponent = -exponent;
+    }
+    if (p != end) return false;
+
+    if (digits == 0) {
+        value = negative ? -0.0 : 0.0;
+        return true;
+    }
+    const std::int64_t power = exponent - fractionDigits;
+    if (power < -kMaxPower || power > kMaxPower) return false;
+    // The one rounding must be to nearest: a caller may have changed the mode.
+    if (std::fegetround() != FE_TONEAREST) return false;
+    const double m = static_cast<double>(digits);
+    const double result = power >= 0 ? m * kExactPowersOfTen[power] : m / kExactPowersOfTen[-power];
+    value = negative ? -result : result;
+    return true;
+#endif
+}
+
 std::uint32_t ReadLocaleNumber(std::string_view text, const NumberConventions& c, double& value) {
     NormalizedNumber out(text.size() + 1);
     if (!ScanLocaleNumber(text, c, out)) return kStatusTypeMismatch;
+    if (ReadShortDecimal(std::string_view(out.begin(), out.size()), value)) return kStatusOk;
 
     double result;
 #if defined(__cpp_lib_to_chars)

@@ -66,6 +66,15 @@ inline constexpr std::size_t kNotALocaleNumber = static_cast<std::size_t>(-1);
 std::size_t NormalizeLocaleNumber(
     std::string_view text, const NumberConventions& conventions, char* out);
 
+// Reads a normalised text (the form above) of at most 15 significant digits
+// whose value is those digits times 10^k with |k| <= 22, where the
+// arithmetic on double rounds to nearest in double: the digits and 10^|k|
+// are then exact doubles, and one multiplication or division gives the
+// correctly rounded value that any correct reader gives. Returns false,
+// reading nothing, for every other text. Most amounts people type are
+// such texts.
+bool ReadShortDecimal(std::string_view normalized, double& value);
+
 // Reads `text` by `conventions`; returns kStatusOk with `value` set, or
 // kStatusTypeMismatch, or kStatusOverflow.
 std::uint32_t ReadLocaleNumber(

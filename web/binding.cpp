@@ -22,28 +22,31 @@ std::string input;
 
 extern "C" {
 
-// A buffer of `size` bytes for the next amount text, written by the caller.
-char* vx_input(std::size_t size) {
-    input.resize(size);
+// Room for at least `capacity` bytes of amount text, written by the caller.
+// The address stays the same until a later call asks for more room.
+char* vx_input(std::size_t capacity) {
+    if (input.size() < capacity) input.resize(capacity);
     return input.data();
 }
 
-// Converts the amount text in the input buffer: lire to euro when `toEuro` is
-// not zero, else euro to lire with the euro reader's conventions given.
-// Returns the outcome; vx_outcome_size gives its length in bytes.
-const char* vx_convert(int toEuro, int mark, const char* decimalPoint,
+// Converts the amount text in the first `size` bytes of the input buffer:
+// lire to euro when `toEuro` is not zero, else euro to lire with the euro
+// reader's conventions given. Returns the outcome; vx_outcome_size gives its
+// length in bytes.
+const char* vx_convert(std::size_t size, int toEuro, int mark, const char* decimalPoint,
     const char* thousandsSeparator, int groupsOfThree) {
+    const std::string_view text(input.data(), size < input.size() ? size : input.size());
     outcome.clear();
     try {
         if (toEuro) {
-            outcome = "=" + valutrix::LireTextToEuroText(input, static_cast<char>(mark));
+            outcome = "=" + valutrix::LireTextToEuroText(text, static_cast<char>(mark));
         } else {
             valutrix::NumberConventions conventions;
             conventions.decimalPoint = decimalPoint;
             conventions.thousandsSeparator = thousandsSeparator;
             conventions.groupsOfThree = groupsOfThree != 0;
             outcome =
-                "=" + valutrix::EuroTextToLireText(input, static_cast<char>(mark), conventions);
+                "=" + valutrix::EuroTextToLireText(text, static_cast<char>(mark), conventions);
         }
     } catch (const valutrix::Exception& e) {
         outcome = "!" + valutrix::MessageWithFullStop(e.Message());

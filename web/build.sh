@@ -14,7 +14,18 @@ mkdir -p "$out" "$obj"
 # Debian's emscripten finds its node modules (acorn) only through NODE_PATH.
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 
-flags=(-std=c++20 -O2 -fexceptions -include "$here/compat/bit_cast.h" -DVALUTRIX_EXTENDED_SOFT=1 -I"$root")
+# C++ exceptions are WebAssembly exceptions: thrown and caught inside the
+# module. Emscripten's default, exceptions emulated in JavaScript, routes every
+# call that may throw through a JavaScript trampoline and costs twice the time
+# per conversion. Browsers have had them since 2021 (Chromium 95, Firefox 100,
+# Safari 15.2), Node since 17.
+flags=(-std=c++20 -O2 -fwasm-exceptions -include "$here/compat/bit_cast.h" -DVALUTRIX_EXTENDED_SOFT=1 -I"$root")
+# Objects compiled with other flags are compiled again.
+stamp=$obj/flags
+if [ "$(cat "$stamp" 2>/dev/null)" != "${flags[*]}" ]; then
+  rm -f "$obj"/*.o
+  printf '%s' "${flags[*]}" >"$stamp"
+fi
 objects=()
 for src in "$root"/core/*.cpp "$here/binding.cpp"; do
   o=$obj/$(basename "${src%.cpp}").o
@@ -23,7 +34,7 @@ for src in "$root"/core/*.cpp "$here/binding.cpp"; do
   fi
   objects+=("$o")
 done
-em++ -O2 -fexceptions "${objects[@]}" -o "$out/valutrix-core.js" \
+em++ -O2 -fwasm-exceptions "${objects[@]}" -o "$out/valutrix-core.js" \
   -sSINGLE_FILE=1 -sMODULARIZE=1 -sEXPORT_NAME=ValutrixCore \
   -sENVIRONMENT=web,node -sFILESYSTEM=0 -sALLOW_MEMORY_GROWTH=1 \
   -sEXPORTED_FUNCTIONS=_vx_input,_vx_convert,_vx_outcome_size,_malloc,_free \

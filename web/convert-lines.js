@@ -53,7 +53,7 @@ ValutrixCore().then((core) => {
     } else {
       const at = core._vx_input(stop - start);
       core.HEAPU8.set(input.subarray(start, stop), at);
-      const result = core._vx_convert(toEuro, mark, point, separator, groups === '1' ? 1 : 0);
+      const result = core._vx_convert(stop - start, toEuro, mark, point, separator, groups === '1' ? 1 : 0);
       const size = core._vx_outcome_size();
       const bytes = Buffer.from(core.HEAPU8.subarray(result + 1, result + size));
       if (core.HEAPU8[result] === 0x3d) {  // '='

@@ -89,14 +89,34 @@ for (const control of tabOrder) {
   });
 }
 
+// In a one-line field Up does what Left does and Down what Right does, with
+// the same modifiers (Shift selects, Ctrl moves by word), as in the window;
+// the browser would send the caret to the start or the end of the text.
+// Left and Right follow the field's right-to-left direction, so Up and Down
+// do too. With Alt or Meta the keys are the browser's.
+function upAndDownAsLeftAndRight(event) {
+  if ((event.key !== 'ArrowUp' && event.key !== 'ArrowDown') || event.altKey || event.metaKey) return;
+  const selection = window.getSelection();
+  if (!selection || typeof selection.modify !== 'function') return;
+  event.preventDefault();
+  selection.modify(event.shiftKey ? 'extend' : 'move', event.key === 'ArrowUp' ? 'left' : 'right',
+                   event.ctrlKey ? 'word' : 'character');
+}
+
 edtLire.addEventListener('input', edtLireChange);
 edtEuro.addEventListener('input', edtEuroChange);
+edtLire.addEventListener('keydown', upAndDownAsLeftAndRight);
+edtEuro.addEventListener('keydown', upAndDownAsLeftAndRight);
 btnConverti.focus();
 
-ValutrixCore().then((core) => {
+// The browser compiles the core in the background while the number
+// conventions are worked out here: the first use of Intl costs about as much.
+const coreReady = ValutrixCore();
+const conventions = numberConventions(navigator.language);
+
+coreReady.then((core) => {
   const encoder = new TextEncoder();
   const decoder = new TextDecoder('utf-8');
-  const conventions = numberConventions(navigator.language);
   const cString = (text) => {
     const bytes = encoder.encode(text + '\0');
     const at = core._malloc(bytes.length);
@@ -105,15 +125,29 @@ ValutrixCore().then((core) => {
   };
   const decimalPoint = cString(conventions.decimalPoint);
   const thousandsSeparator = cString(conventions.thousandsSeparator);
+  const groupsOfThree = conventions.groupsOfThree ? 1 : 0;
 
-  // The text's UTF-8 bytes go straight into the core's input buffer: first
-  // into room for the longest encoding, then the buffer is cut to their size.
+  // The text's UTF-8 bytes go straight into the core's input buffer, which
+  // has room for the longest encoding (three bytes per UTF-16 unit). ASCII
+  // is copied unit by unit, the rest encoded from the first other unit on.
+  let inputAt = 0;
+  let inputRoom = 0;
   function putInput(text) {
-    const room = text.length * 3;
-    let at = core._vx_input(room);
-    const { written } = encoder.encodeInto(text, core.HEAPU8.subarray(at, at + room));
-    if (written !== room) at = core._vx_input(written);
-    return at;
+    const units = text.length;
+    if (units * 3 > inputRoom) {
+      inputRoom = Math.max(units * 3, 256);
+      inputAt = core._vx_input(inputRoom);
+    }
+    const heap = core.HEAPU8;
+    for (let i = 0; i < units; i += 1) {
+      const unit = text.charCodeAt(i);
+      if (unit >= 0x80) {
+        const rest = heap.subarray(inputAt + i, inputAt + inputRoom);
+        return i + encoder.encodeInto(text.substring(i), rest).written;
+      }
+      heap[inputAt + i] = unit;
+    }
+    return units;
   }
 
   // Most outcomes are a few ASCII bytes, which need no decoder.
@@ -132,9 +166,9 @@ ValutrixCore().then((core) => {
 
   // The outcome of one conversion: { text } or { error }.
   function convert(toEuro, text) {
-    putInput(text);
-    const at = core._vx_convert(toEuro ? 1 : 0, conventions.mark, decimalPoint, thousandsSeparator,
-                                conventions.groupsOfThree ? 1 : 0);
+    const size = putInput(text);
+    const at = core._vx_convert(size, toEuro ? 1 : 0, conventions.mark, decimalPoint,
+                                thousandsSeparator, groupsOfThree);
     const result = textAt(at + 1, at + core._vx_outcome_size());
     return core.HEAPU8[at] === 0x3d ? { text: result } : { error: result };
   }

@@ -1,8 +1,13 @@
 // The locale number reader that euro texts go through first.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cfenv>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <random>
 #include <optional>
 #include <string>
 #include <vector>
@@ -135,6 +140,78 @@ TEST(LocaleNumber, ResultIsCorrectlyRounded) {
     double value = 0;
     EXPECT_EQ(ReadLocaleNumber(longText, English(), value), ok);
     EXPECT_EQ(value, 1.0 / 3.0);
+}
+
+// The short-decimal path gives exactly what a correct reader gives, and only
+// takes the texts it can read with one exact rounding.
+std::optional<double> Short(const std::string& normalized) {
+    double value = -12345;
+    if (!ReadShortDecimal(normalized, value)) return std::nullopt;
+    return value;
+}
+
+double Correct(const std::string& normalized) {
+    double value = 0;
+    const auto [ptr, ec] = std::from_chars(normalized.data(), normalized.data() + normalized.size(),
+        value, std::chars_format::general);
+    EXPECT_TRUE(ec == std::errc{} && ptr == normalized.data() + normalized.size()) << normalized;
+    return value;
+}
+
+TEST(ShortDecimal, TakesFifteenDigitsAndPowersUpToTwentyTwo) {
+    for (const char* text : {"0", "-0", "0.000", "0e99999", "1234.56", "0.1", "-0.000001",
+             "999999999999999", "-99999999999999.9", "1e22", "1e-22", "9.99999999999999e-8",
+             "123456789012345e7", "0.000123e-10", "000000000000000000001.5", "1.000",
+             "5e0", "7.", ".5", "0.3e-21"}) {
+        const auto got = Short(text);
+        ASSERT_TRUE(got.has_value()) << text;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(*got), std::bit_cast<std::uint64_t>(Correct(text)))
+            << text;
+    }
+    for (const char* text : {"1234567890123456", "0.1234567890123456", "1e23", "1e-23",
+             "123456789012345e23", "0.5e-22", "1.500000000000000000", "", "-", ".", "1e", "1e-",
+             "abc", "1.2.3", "1e5x", "--1", "1 ", "1,5", "+1", "25e+3"})
+        EXPECT_FALSE(Short(text).has_value()) << "'" << text << "'";
+}
+
+TEST(ShortDecimal, MatchesACorrectReaderOnRandomTexts) {
+    std::mt19937_64 draw(1999);
+    for (int i = 0; i < 200000; ++i) {
+        const int digits = 1 + static_cast<int>(draw() % 18);
+        std::string text = draw() % 2 ? "-" : "";
+        const int point = static_cast<int>(draw() % (digits + 2)) - 1;  // -1: none
+        for (int d = 0; d < digits; ++d) {
+            if (d == point) text += '.';
+            text += static_cast<char>('0' + draw() % 10);
+        }
+        if (draw() % 2) text += 'e' + std::to_string(static_cast<int>(draw() % 61) - 30);
+        if (const auto got = Short(text)) {
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(*got), std::bit_cast<std::uint64_t>(Correct(text)))
+                << text;
+        }
+    }
+    // Every amount of up to 15 digits with up to 22 decimals goes this way.
+    for (int i = 0; i < 20000; ++i) {
+        const std::string digits = std::to_string(draw() % 1000000000000000u);
+        const int decimals = static_cast<int>(draw() % 23);
+        const std::string text = digits + "e-" + std::to_string(decimals);
+        const auto got = Short(text);
+        ASSERT_TRUE(got.has_value()) << text;
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(*got), std::bit_cast<std::uint64_t>(Correct(text)))
+            << text;
+    }
+}
+
+TEST(ShortDecimal, LeavesOtherRoundingModesToTheFullReader) {
+    // 0.1 rounds down to nearest; upwards the quotient 1/10 would round up.
+    std::fesetround(FE_UPWARD);
+    double value = 0;
+    const bool taken = ReadShortDecimal("0.1", value);
+    const std::uint32_t status = ReadLocaleNumber("0.1", English(), value);
+    std::fesetround(FE_TONEAREST);
+    EXPECT_FALSE(taken);
+    EXPECT_EQ(status, ok);
+    EXPECT_EQ(value, 0.1);
 }
 
 TEST(LocaleNumber, ConventionsOfRealLocales) {

@@ -1,58 +1,188 @@
-// Benchmarks of the page in the system's Chromium, headless: the size of the
-// site, the time from navigation to ready for input (opened from the disk, a
-// fresh browser context each time), and the time of one conversion in the
-// page over the amount texts of a file, one per line.
+// Benchmarks of the page in the system's Chromium, headless:
+//   - the size of the site;
+//   - the time from navigation to ready for input, opened from the disk in a
+//     fresh browser context each time, beside the same time for a bare page
+//     with one deferred script (what any page costs in this browser);
+//   - the time of one conversion in the page, over the amount texts of two
+//     files (one per line, decimal mark '.', so the page runs under en-US):
+//     all texts, those that convert and those that fail, each beside the
+//     same binding compiled natively on the software model of the extended
+//     format (bench/binding_bench.cpp), measured in the same run.
 //
-//   node web/bench/page-bench.js SITE LIRE_TEXTS EURO_TEXTS [ROUNDS]
+//   node web/bench/page-bench.js SITE LIRE_TEXTS EURO_TEXTS BINDING_BENCH [LOADS]
 //
-// The texts are read with the full stop as decimal mark (an en-US page).
+// The conversions run in a browser that no debugger is attached to, inside
+// a click listener as the button's do. With the DevTools protocol attached
+// (as playwright attaches it) Chromium records a stack trace for every
+// exception thrown, which in the core is every failed conversion, and that
+// would be measured instead of the page.
 'use strict';
 const fs = require('node:fs');
+const os = require('node:os');
 const path = require('node:path');
+const { spawn, execFileSync } = require('node:child_process');
 const { pathToFileURL } = require('node:url');
 const { chromium } = require(path.join(__dirname, '../node_modules/playwright-core'));
 
-const [site, lireFile, euroFile, roundsText = '20'] = process.argv.slice(2);
-const rounds = Number(roundsText);
+const [siteArg, lireFile, euroFile, bindingBench, loadsText = '20'] = process.argv.slice(2);
+if (!siteArg || !lireFile || !euroFile || !bindingBench) {
+  process.stderr.write('usage: page-bench.js SITE LIRE_TEXTS EURO_TEXTS BINDING_BENCH [LOADS]\n');
+  process.exit(2);
+}
+const site = path.resolve(siteArg);
+const loads = Number(loadsText);
+const chromiumPath = process.env.CHROMIUM || '/usr/bin/chromium';
+const browserArgs = ['--no-sandbox', '--disable-gpu', '--disable-background-networking',
+                     '--disable-component-update', '--disable-sync', '--no-first-run'];
 const median = (values) => { const v = [...values].sort((a, b) => a - b); return v[Math.floor(v.length / 2)]; };
 const lines = (file) => fs.readFileSync(file, 'utf8').split('\n').filter((t, i, all) => i < all.length - 1 || t !== '');
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'valutrix-page-bench-'));
+
+// Milliseconds from navigation to the page's 'valutrix-ready' mark, `loads` times.
+async function readyTimes(browser, url) {
+  const times = [];
+  for (let i = 0; i < loads; i += 1) {
+    const context = await browser.newContext({ locale: 'en-US' });
+    const page = await context.newPage();
+    await page.goto(url);
+    await page.waitForSelector('html[data-ready="true"]');
+    times.push(await page.evaluate(() => performance.getEntriesByName('valutrix-ready')[0].startTime));
+    await context.close();
+  }
+  return times;
+}
+
+// The texts of each direction, all of them and split by whether the core
+// converts them, as the page under en-US does.
+async function corpora() {
+  const core = await require(path.join(site, 'valutrix-core.js'))();
+  const cString = (text) => {
+    const bytes = Buffer.from(text + '\0', 'utf8');
+    const at = core._malloc(bytes.length);
+    core.HEAPU8.set(bytes, at);
+    return at;
+  };
+  const [point, separator] = [cString('.'), cString(',')];
+  const converts = (toEuro, text) => {
+    const bytes = Buffer.from(text, 'utf8');
+    core.HEAPU8.set(bytes, core._vx_input(bytes.length));
+    return core.HEAPU8[core._vx_convert(bytes.length, toEuro ? 1 : 0, 0x2e, point, separator, 1)] === 0x3d;
+  };
+  const sets = [];
+  for (const [direction, toEuro, file] of [['lire to euro', true, lireFile], ['euro to lire', false, euroFile]]) {
+    const all = lines(file);
+    const converted = all.filter((t) => converts(toEuro, t));
+    const failed = all.filter((t) => !converts(toEuro, t));
+    for (const [kind, texts] of [['all', all], ['converted', converted], ['failed', failed]]) {
+      if (texts.length === 0) continue;
+      const name = `${toEuro ? 'lire' : 'euro'}_${kind}`;
+      const file = path.join(work, `${name}.txt`);
+      fs.writeFileSync(file, texts.join('\n') + '\n');
+      sets.push({ name, direction, kind, toEuro, texts, file });
+    }
+  }
+  return sets;
+}
+
+// Microseconds per text in the page, for each set: the median of five passes
+// after one pass of warm-up, each pass inside a click listener.
+async function pageTimes(sets) {
+  const benchSite = path.join(work, 'site');
+  fs.mkdirSync(benchSite);
+  for (const f of fs.readdirSync(site)) fs.copyFileSync(path.join(site, f), path.join(benchSite, f));
+  const data = Object.fromEntries(sets.map((s) => [s.name, { toEuro: s.toEuro, texts: s.texts }]));
+  fs.writeFileSync(path.join(benchSite, 'bench-texts.js'), `window.benchTexts = ${JSON.stringify(data)};\n`);
+  fs.writeFileSync(path.join(benchSite, 'bench.js'), `'use strict';
+(function waitForReady() {
+  if (document.documentElement.dataset.ready !== 'true') { setTimeout(waitForReady, 10); return; }
+  const names = Object.keys(window.benchTexts);
+  const results = [];
+  const probe = document.createElement('span');
+  let job = null;
+  probe.addEventListener('click', () => job());
+  const inClick = (f) => new Promise((resolve) => setTimeout(() => { job = () => resolve(f()); probe.click(); }, 0));
+  (async () => {
+    for (const name of names) {
+      const { toEuro, texts } = window.benchTexts[name];
+      await inClick(() => window.valutrixConvertTimes(toEuro, texts));
+      const passes = [];
+      for (let i = 0; i < 5; i += 1) passes.push(await inClick(() => window.valutrixConvertTimes(toEuro, texts)));
+      passes.sort((a, b) => a - b);
+      results.push(name + '=' + (passes[2] * 1000 / texts.length).toFixed(4));
+    }
+    console.log('VALUTRIX-BENCH language=' + navigator.language + ' ' + results.join(' '));
+  })();
+})();
+`);
+  const index = path.join(benchSite, 'index.html');
+  const html = fs.readFileSync(index, 'utf8');
+  const scripts = '<script src="page.js" defer></script>';
+  if (!html.includes(scripts)) throw new Error('page-bench: index.html does not load page.js as expected');
+  fs.writeFileSync(index, html.replace(scripts,
+    `${scripts}\n<script src="bench-texts.js" defer></script>\n<script src="bench.js" defer></script>`));
+
+  const browser = spawn(chromiumPath, [...browserArgs, '--headless', '--lang=en-US', '--enable-logging=stderr',
+    '--v=0', `--user-data-dir=${path.join(work, 'profile')}`, pathToFileURL(index).href],
+    { stdio: ['ignore', 'ignore', 'pipe'] });
+  const line = await new Promise((resolve, reject) => {
+    let seen = '';
+    const timer = setTimeout(() => reject(new Error('page-bench: no result from the page in 10 minutes')), 600000);
+    browser.stderr.on('data', (chunk) => {
+      seen += chunk;
+      const found = /VALUTRIX-BENCH ([^"]*)"/.exec(seen);
+      if (found) { clearTimeout(timer); resolve(found[1]); }
+    });
+    browser.on('exit', () => reject(new Error('page-bench: the browser ended before the page gave a result')));
+  });
+  browser.kill();
+  const fields = Object.fromEntries(line.trim().split(' ').map((f) => f.split('=')));
+  if (fields.language !== 'en-US') throw new Error(`page-bench: the page ran under ${fields.language}, not en-US`);
+  return fields;
+}
+
+// Microseconds per text natively, for each set, from the binding benchmark.
+function nativeTimes(sets) {
+  const out = path.join(work, 'native.json');
+  execFileSync(bindingBench, ['--benchmark_repetitions=5', '--benchmark_report_aggregates_only=true',
+    `--benchmark_out=${out}`, '--benchmark_out_format=json',
+    ...sets.map((s) => `${s.name}=${s.toEuro ? 'to-euro' : 'to-lire'}:${s.file}`)], { stdio: 'ignore' });
+  const runs = JSON.parse(fs.readFileSync(out, 'utf8')).benchmarks.filter((b) => b.aggregate_name === 'median');
+  const scale = { ms: 1e3, us: 1, ns: 1e-3 };
+  return Object.fromEntries(runs.map((b) => [b.run_name, b.real_time * scale[b.time_unit] / b.texts]));
+}
 
 (async () => {
   const files = fs.readdirSync(site).filter((f) => fs.statSync(path.join(site, f)).isFile());
   const bytes = files.reduce((sum, f) => sum + fs.statSync(path.join(site, f)).size, 0);
   console.log(`site: ${files.length} files, ${bytes} bytes (${(bytes / 1024).toFixed(1)} KiB)`);
 
-  const browser = await chromium.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking',
-           '--disable-component-update', '--disable-sync', '--no-first-run'],
-  });
-  const url = pathToFileURL(path.join(path.resolve(site), 'index.html')).href;
-  const ready = [];
-  for (let i = 0; i < rounds; i += 1) {
-    const context = await browser.newContext({ locale: 'en-US' });
-    const page = await context.newPage();
-    await page.goto(url);
-    await page.waitForSelector('html[data-ready="true"]');
-    ready.push(await page.evaluate(() => performance.getEntriesByName('valutrix-ready')[0].startTime));
-    await context.close();
-  }
-  console.log(`ready for input after navigation: median ${median(ready).toFixed(1)} ms, ` +
-              `max ${Math.max(...ready).toFixed(1)} ms over ${rounds} loads`);
-
-  const context = await browser.newContext({ locale: 'en-US' });
-  const page = await context.newPage();
-  await page.goto(url);
-  await page.waitForSelector('html[data-ready="true"]');
-  for (const [name, toEuro, file] of [['lire to euro', true, lireFile], ['euro to lire', false, euroFile]]) {
-    const texts = lines(file);
-    await page.evaluate(([e, t]) => window.valutrixConvertTimes(e, t), [toEuro, texts.slice(0, 10000)]);
-    const times = [];
-    for (let i = 0; i < 5; i += 1) {
-      times.push(await page.evaluate(([e, t]) => window.valutrixConvertTimes(e, t), [toEuro, texts]));
-    }
-    console.log(`in the page, ${name}: ${(median(times) * 1000 / texts.length).toFixed(3)} us per text ` +
-                `(median of 5 passes over ${texts.length} texts)`);
-  }
+  const bare = path.join(work, 'bare');
+  fs.mkdirSync(bare);
+  fs.writeFileSync(path.join(bare, 'index.html'),
+    '<!DOCTYPE html><html><head><meta charset="utf-8"><title>bare</title>' +
+    '<script src="bare.js" defer></script></head><body></body></html>\n');
+  fs.writeFileSync(path.join(bare, 'bare.js'), "setTimeout(() => { performance.mark('valutrix-ready'); " +
+    "document.documentElement.dataset.ready = 'true'; }, 0);\n");
+  const browser = await chromium.launch({ executablePath: chromiumPath, args: browserArgs });
+  const ready = await readyTimes(browser, pathToFileURL(path.join(site, 'index.html')).href);
+  const floor = await readyTimes(browser, pathToFileURL(path.join(bare, 'index.html')).href);
   await browser.close();
-})();
+  console.log(`ready for input after navigation: median ${median(ready).toFixed(1)} ms, ` +
+              `max ${Math.max(...ready).toFixed(1)} ms over ${loads} loads ` +
+              `(a bare page: median ${median(floor).toFixed(1)} ms, max ${Math.max(...floor).toFixed(1)} ms)`);
+
+  const sets = await corpora();
+  const page = await pageTimes(sets);
+  const native = nativeTimes(sets);
+  console.log('a conversion, microseconds per text (page: median of 5 passes; native: of 5 repetitions)');
+  for (const s of sets) {
+    const inPage = Number(page[s.name]);
+    console.log(`  ${s.direction}, ${s.kind} (${s.texts.length} texts): page ${inPage.toFixed(3)}, ` +
+                `native soft ${native[s.name].toFixed(3)}, ratio ${(inPage / native[s.name]).toFixed(2)}`);
+  }
+  fs.rmSync(work, { recursive: true, force: true });
+})().catch((e) => {
+  fs.rmSync(work, { recursive: true, force: true });
+  console.error(e.message);
+  process.exit(1);
+});

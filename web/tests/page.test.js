@@ -188,6 +188,45 @@ test('Tab goes round button, lire, euro; entering a field with Tab selects its t
   await w.close();
 });
 
+// Up and Down move the caret as Left and Right do, with the same modifiers;
+// the browser's own Up and Down would jump to the start or the end. In the
+// right-to-left fields Left moves towards the end of the text. `caret` is
+// the selection after the key, [start, end]; null where only the sameness
+// with Left or Right is checked (word steps are the browser's).
+const upAndDown = [
+  { field: 'lire', text: '12345', before: [2, 2], key: 'ArrowUp', sameAs: 'ArrowLeft', caret: [3, 3] },
+  { field: 'lire', text: '12345', before: [2, 2], key: 'ArrowDown', sameAs: 'ArrowRight', caret: [1, 1] },
+  { field: 'euro', text: '6,78', before: [1, 1], key: 'ArrowUp', sameAs: 'ArrowLeft', caret: [2, 2] },
+  { field: 'euro', text: '6,78', before: [1, 1], key: 'ArrowDown', sameAs: 'ArrowRight', caret: [0, 0] },
+  { field: 'lire', text: '12345', before: [5, 5], key: 'ArrowUp', sameAs: 'ArrowLeft', caret: [5, 5] },
+  { field: 'lire', text: '12345', before: [0, 0], key: 'ArrowDown', sameAs: 'ArrowRight', caret: [0, 0] },
+  { field: 'lire', text: '12345', before: [2, 2], key: 'Shift+ArrowUp', sameAs: 'Shift+ArrowLeft', caret: [2, 3] },
+  { field: 'euro', text: '6,78', before: [3, 3], key: 'Shift+ArrowDown', sameAs: 'Shift+ArrowRight', caret: [2, 3] },
+  { field: 'lire', text: '12345', before: [1, 4], key: 'ArrowUp', sameAs: 'ArrowLeft', caret: null },
+  { field: 'euro', text: '12 345', before: [0, 0], key: 'Control+ArrowUp', sameAs: 'Control+ArrowLeft', caret: null },
+  { field: 'euro', text: '12 345', before: [6, 6], key: 'Control+ArrowDown', sameAs: 'Control+ArrowRight', caret: null },
+];
+test('in a field Up and Down move the caret as Left and Right', async () => {
+  const w = await openPage('it-IT');
+  const after = async (c, key) => {
+    const field = w[c.field];
+    await field.fill(c.text);
+    await field.evaluate((e, [start, end]) => { e.focus(); e.setSelectionRange(start, end); }, c.before);
+    await w.page.keyboard.press(key);
+    return field.evaluate((e) => [e.selectionStart, e.selectionEnd]);
+  };
+  for (const c of upAndDown) {
+    const name = `${c.key} in ${c.field} '${c.text}' from ${c.before}`;
+    const got = await after(c, c.key);
+    assert.deepEqual(got, await after(c, c.sameAs), name);
+    if (c.caret) assert.deepEqual(got, c.caret, name);
+    else assert.notDeepEqual(got, c.before, name);
+  }
+  assert.equal(await w.euro.inputValue(), '12 345');
+  assert.deepEqual(w.problems, []);
+  await w.close();
+});
+
 test('pasted long texts: the field keeps 32767 characters and converts them', async () => {
   const w = await openPage('it-IT');
   await w.lire.focus();
