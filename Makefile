@@ -79,6 +79,23 @@ web:
 	@scripts/install-deps.sh web
 	web/build.sh build/web/site
 
+# The page's size, its time to ready and its conversion time beside the same
+# binding compiled natively (bench/binding_bench.cpp), in one run.
+.PHONY: bench-web
+WEB_BENCH_TEXTS ?= 200000
+bench-web: web
+	@scripts/install-deps.sh bench web
+	cmake --preset bench >/dev/null
+	cmake --build --preset bench -j $(JOBS) --target valutrix-binding-bench
+	cmake --preset dev >/dev/null
+	cmake --build --preset dev -j $(JOBS) --target amount-texts
+	mkdir -p build/web/bench
+	build/dev/tests/e2e/amount-texts --to-euro --mark . --count $(WEB_BENCH_TEXTS) >build/web/bench/lire.txt
+	build/dev/tests/e2e/amount-texts --to-lire --mark . --count $(WEB_BENCH_TEXTS) >build/web/bench/euro.txt
+	cd web && npm ci --no-audit --no-fund --loglevel=error
+	node web/bench/page-bench.js build/web/site build/web/bench/lire.txt build/web/bench/euro.txt \
+	  build/bench/bench/valutrix-binding-bench
+
 test-web: web
 	@scripts/install-deps.sh web
 	cmake --preset dev >/dev/null

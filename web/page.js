@@ -109,12 +109,16 @@ edtLire.addEventListener('keydown', upAndDownAsLeftAndRight);
 edtEuro.addEventListener('keydown', upAndDownAsLeftAndRight);
 btnConverti.focus();
 
-// The browser compiles the core in the background while the number
-// conventions are worked out here: the first use of Intl costs about as much.
-const coreReady = ValutrixCore();
-const conventions = numberConventions(navigator.language);
+// The number conventions are worked out once the page is ready, or at the
+// first conversion if that comes sooner: the first use of Intl in a page
+// costs 10 to 20 ms, longer than compiling the core.
+let conventions = null;
+function numberConventionsOfThePage() {
+  if (!conventions) conventions = numberConventions(navigator.language);
+  return conventions;
+}
 
-coreReady.then((core) => {
+ValutrixCore().then((core) => {
   const encoder = new TextEncoder();
   const decoder = new TextDecoder('utf-8');
   const cString = (text) => {
@@ -123,9 +127,16 @@ coreReady.then((core) => {
     core.HEAPU8.set(bytes, at);
     return at;
   };
-  const decimalPoint = cString(conventions.decimalPoint);
-  const thousandsSeparator = cString(conventions.thousandsSeparator);
-  const groupsOfThree = conventions.groupsOfThree ? 1 : 0;
+  // The conventions as the core takes them, in its memory.
+  let passed = null;
+  function conventionsForTheCore() {
+    if (!passed) {
+      const c = numberConventionsOfThePage();
+      passed = { mark: c.mark, decimalPoint: cString(c.decimalPoint),
+                 thousandsSeparator: cString(c.thousandsSeparator), groupsOfThree: c.groupsOfThree ? 1 : 0 };
+    }
+    return passed;
+  }
 
   // The text's UTF-8 bytes go straight into the core's input buffer, which
   // has room for the longest encoding (three bytes per UTF-16 unit). ASCII
@@ -166,9 +177,10 @@ coreReady.then((core) => {
 
   // The outcome of one conversion: { text } or { error }.
   function convert(toEuro, text) {
+    const c = passed || conventionsForTheCore();
     const size = putInput(text);
-    const at = core._vx_convert(size, toEuro ? 1 : 0, conventions.mark, decimalPoint,
-                                thousandsSeparator, groupsOfThree);
+    const at = core._vx_convert(size, toEuro ? 1 : 0, c.mark, c.decimalPoint, c.thousandsSeparator,
+                                c.groupsOfThree);
     const result = textAt(at + 1, at + core._vx_outcome_size());
     return core.HEAPU8[at] === 0x3d ? { text: result } : { error: result };
   }
@@ -191,4 +203,5 @@ coreReady.then((core) => {
   };
   document.documentElement.dataset.ready = 'true';
   performance.mark('valutrix-ready');
+  setTimeout(conventionsForTheCore, 0);
 });

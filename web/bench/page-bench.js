@@ -164,12 +164,14 @@ function nativeTimes(sets) {
   fs.writeFileSync(path.join(bare, 'bare.js'), "setTimeout(() => { performance.mark('valutrix-ready'); " +
     "document.documentElement.dataset.ready = 'true'; }, 0);\n");
   const browser = await chromium.launch({ executablePath: chromiumPath, args: browserArgs });
-  const ready = await readyTimes(browser, pathToFileURL(path.join(site, 'index.html')).href);
   const floor = await readyTimes(browser, pathToFileURL(path.join(bare, 'index.html')).href);
+  const ready = await readyTimes(browser, pathToFileURL(path.join(site, 'index.html')).href);
   await browser.close();
-  console.log(`ready for input after navigation: median ${median(ready).toFixed(1)} ms, ` +
-              `max ${Math.max(...ready).toFixed(1)} ms over ${loads} loads ` +
-              `(a bare page: median ${median(floor).toFixed(1)} ms, max ${Math.max(...floor).toFixed(1)} ms)`);
+  // The first load after the browser started finds its caches cold.
+  const summary = (times) => `median ${median(times).toFixed(1)} ms, first ${times[0].toFixed(1)} ms, ` +
+                             `max of the others ${Math.max(...times.slice(1)).toFixed(1)} ms`;
+  console.log(`ready for input after navigation, ${loads} loads: ${summary(ready)}; ` +
+              `a bare page: ${summary(floor)}`);
 
   const sets = await corpora();
   const page = await pageTimes(sets);
