@@ -227,6 +227,20 @@ test('in a field Up and Down move the caret as Left and Right', async () => {
   await w.close();
 });
 
+test("a right click gives the field the focus and leaves the browser's edit menu to it", async () => {
+  const w = await openPage('it-IT');
+  await w.lire.fill('12345');
+  await w.button.focus();
+  const cancelled = w.page.evaluate(() => new Promise((resolve) => {
+    window.addEventListener('contextmenu', (e) => setTimeout(() => resolve(e.defaultPrevented), 0), { once: true });
+  }));
+  await w.lire.click({ button: 'right' });
+  assert.equal(await cancelled, false);
+  assert.equal(await focused(w.page), 'edtLire');
+  assert.equal(await w.lire.inputValue(), '12345');
+  await w.close();
+});
+
 test('pasted long texts: the field keeps 32767 characters and converts them', async () => {
   const w = await openPage('it-IT');
   await w.lire.focus();
