@@ -54,6 +54,13 @@ bool TryAmountFromText(std::string_view text, char mark, Extended& value) {
     std::uint64_t acc = 0;
     Extended m = 0;
     bool exact = true;
+    // Past about 4900 digits M overflows to infinity and stays there: the text
+    // is rejected whatever follows. The remaining digits are still scanned but
+    // no longer computed with, since the x87 unit takes a slow path for every
+    // operation on infinity. Looking every 32 digits costs nothing in the
+    // loop and leaves at most 32 such operations.
+    bool infinite = false;
+    unsigned inexactDigits = 0;
     auto takeDigit = [&](char c) {
         const unsigned d = static_cast<unsigned>(c - '0');
         if (exact) {
@@ -64,8 +71,10 @@ bool TryAmountFromText(std::string_view text, char mark, Extended& value) {
             exact = false;
             m = static_cast<Extended>(acc);
         }
+        if (infinite) return;
         m = m * 10;
         m = m + static_cast<Extended>(d);
+        if (++inexactDigits % 32 == 0) infinite = IsInfinite(m);
     };
 
     const char* const mantissa = p;

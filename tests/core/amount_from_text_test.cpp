@@ -205,6 +205,8 @@ TEST(AmountFromText, LongDigitRunsRoundStepByStep) {
         "18446744073709551609"
         "5",
         std::string(60, '9'),
+        std::string(4932, '9'),  // the longest runs that stay finite, near the top
+        std::string(4933, '1'),
     };
     for (const auto& digits : cases) {
         EXPECT_EQ(BitsOf(AmountFromText(digits, ',')), BitsOf(StepByStep(digits))) << digits;
