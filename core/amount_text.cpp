@@ -21,6 +21,9 @@ inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 // give too, since every such value has a 64-bit significand.
 constexpr std::uint64_t kExactAccumulatorLimit = 1844674407370955160u;
 
+// The powers of ten by which an exact mantissa scales without a fault.
+constexpr long long kFaultFreeScale = 4900;
+
 }  // namespace
 
 Extended ScaleByPowerOfTen(Extended m, int n) {
@@ -111,6 +114,10 @@ bool TryAmountFromText(std::string_view text, char mark, Extended& value) {
     // fractionDigits can reach the length of the text; anything at or below
     // -5120 scales to zero alike, so clamping there keeps n an int.
     const long long n = exponent - fractionDigits;
+    // An exact mantissa is an integer below 2^64, converted without rounding.
+    // Scaled by at most 10^4900 either way, every step stays inside the
+    // normal range (about 3.4e-4932 to 1.19e4932): nothing can raise a fault.
+    if (exact && n >= -kFaultFreeScale && n <= kFaultFreeScale) floatScope.TookAFaultFreePath();
     const Extended result = ScaleByPowerOfTen(m, n < -5120 ? -5120 : static_cast<int>(n));
     // Only scaling up can overflow: dividing a finite mantissa cannot.
     if (n > 0 && IsInfinite(result)) return false;

@@ -38,14 +38,16 @@ void InitFloatingPoint() {
 ReadingFloatScope::ReadingFloatScope() : saved_(X87ControlWord()) {
     // Keep the caller's word when it already reads with 64 bits to nearest
     // and masks everything: loading a control word is not free.
-    if ((saved_ & (kPrecisionAndRounding | 0x3F)) !=
-        (kControlWord & (kPrecisionAndRounding | 0x3F)))
-        LoadX87ControlWord(kControlWord);
+    loaded_ = (saved_ & (kPrecisionAndRounding | 0x3F)) !=
+              (kControlWord & (kPrecisionAndRounding | 0x3F));
+    if (loaded_) LoadX87ControlWord(kControlWord);
 }
 
 ReadingFloatScope::~ReadingFloatScope() {
-    ClearX87FaultFlags();
-    if (X87ControlWord() != saved_) LoadX87ControlWord(saved_);
+    if (!faultFree_) ClearX87FaultFlags();
+    // Reading never loads a control word of its own, so the caller's is still
+    // in place unless this scope loaded one.
+    if (loaded_) LoadX87ControlWord(saved_);
 }
 
 #else

@@ -126,9 +126,14 @@ class ReadingFloatScope {
 public:
 #if VALUTRIX_EXTENDED_SOFT
     ReadingFloatScope() {}
+    void TookAFaultFreePath() {}
 #else
     ReadingFloatScope();
     ~ReadingFloatScope();
+    // The reading tells the scope that every operation it has done and will
+    // do in it is one that cannot raise a fault flag. Leaving then skips the
+    // look at the flags, which waits for every x87 operation in flight.
+    void TookAFaultFreePath() { faultFree_ = true; }
 #endif
     ReadingFloatScope(const ReadingFloatScope&) = delete;
     ReadingFloatScope& operator=(const ReadingFloatScope&) = delete;
@@ -136,6 +141,8 @@ public:
 #if !VALUTRIX_EXTENDED_SOFT
 private:
     std::uint16_t saved_;
+    bool loaded_;
+    bool faultFree_ = false;
 #endif
 };
 

@@ -241,6 +241,19 @@ TEST(AmountFromText, ReadingLeavesTheCallersFloatingPointState) {
 #endif
     EXPECT_EQ(std::fetestexcept(FE_OVERFLOW | FE_INVALID), 0);
 
+    // Each of these raises a fault flag on the way, and none is left: the
+    // largest exact mantissa scaled just past the top of the range, scaled
+    // into the subnormals, and a long mantissa that overflows digit by digit.
+    const std::string fault[] = {"18446744073709551615e4913", "1e-4940", "1,5e-4935",
+        std::string(5000, '7')};
+    for (const std::string& text : fault) {
+        InitFloatingPoint();
+        TryAmountFromText(text, ',', value);
+        EXPECT_EQ(std::fetestexcept(FE_OVERFLOW | FE_UNDERFLOW | FE_INVALID | FE_DIVBYZERO), 0)
+            << text.substr(0, 30);
+    }
+    InitFloatingPoint();
+
     // A caller rounding upwards still gets the reading to nearest, and its own
     // rounding back afterwards.
     const Extended nearest = AmountFromText("0,333333333333333333333", ',');
