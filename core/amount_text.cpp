@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/amount_scan.h"
 #include "core/exceptions.h"
 #include "core/locale_number.h"
 
@@ -13,8 +14,6 @@ namespace valutrix {
 namespace {
 
 #include "core/pow10_table.inc"
-
-inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Largest accumulator for which acc * 10 + 9 still fits in 64 bits; up to it
 // the digit loop is exact in integers, which is what the extended loop would
@@ -44,16 +43,9 @@ Extended ScaleByPowerOfTen(Extended m, int n) {
 }
 
 bool TryAmountFromText(std::string_view text, char mark, Extended& value) {
-    const char* p = text.data();
-    const char* const end = p + text.size();
-
-    while (p != end && *p == ' ') ++p;
-    bool negative = false;
-    if (p != end && (*p == '+' || *p == '-')) negative = *p++ == '-';
-
+    ReadingFloatScope floatScope;
     // Mantissa digits, integer part first: M := M * 10 + d, each step rounded
     // to extended. While M stays below 2^64 that is exact integer arithmetic.
-    ReadingFloatScope floatScope;
     std::uint64_t acc = 0;
     Extended m = 0;
     bool exact = true;
@@ -79,41 +71,17 @@ bool TryAmountFromText(std::string_view text, char mark, Extended& value) {
         m = m + static_cast<Extended>(d);
         if (++inexactDigits % 32 == 0) infinite = IsInfinite(m);
     };
-
-    const char* const mantissa = p;
-    while (p != end && IsDigit(*p)) takeDigit(*p++);
-    long long fractionDigits = 0;
-    if (p != end && *p == mark) {
-        ++p;
-        while (p != end && IsDigit(*p)) {
-            takeDigit(*p++);
-            ++fractionDigits;
-        }
-    }
-    if (p == mantissa) return false;
-
-    int exponent = 0;
-    if (p != end && (*p == 'E' || *p == 'e')) {
-        ++p;
-        bool negativeExponent = false;
-        if (p != end && (*p == '+' || *p == '-')) negativeExponent = *p++ == '-';
-        // Digits are taken only while the exponent is below 500, so it stays
-        // below 5000 and a further digit is left over, making the text invalid.
-        while (p != end && IsDigit(*p) && exponent < 500) exponent = exponent * 10 + (*p++ - '0');
-        if (negativeExponent) exponent = -exponent;
-    }
-
-    // A NUL ends the text: whatever follows it is not read.
-    while (p != end && *p == ' ') ++p;
-    if (p != end && *p != '\0') return false;
+    StrictAmountParts parts;
+    if (!ScanStrictAmount(text, mark, parts, takeDigit)) return false;
 
     // Below 2^64 the mantissa is finite; beyond, the digit loop may have
     // overflowed.
     if (exact) m = static_cast<Extended>(acc);
     else if (IsInfinite(m)) return false;
-    // fractionDigits can reach the length of the text; anything at or below
-    // -5120 scales to zero alike, so clamping there keeps n an int.
-    const long long n = exponent - fractionDigits;
+    // The fraction can be as long as the text; anything at or below -5120
+    // scales to zero alike, so clamping there keeps n an int.
+    const long long n =
+        parts.exponent - static_cast<long long>(parts.fractionDigits.size());
     // An exact mantissa is an integer below 2^64, converted without rounding.
     // Scaled by at most 10^4900 either way, every step stays inside the
     // normal range (about 3.4e-4932 to 1.19e4932): nothing can raise a fault.
@@ -121,7 +89,7 @@ bool TryAmountFromText(std::string_view text, char mark, Extended& value) {
     const Extended result = ScaleByPowerOfTen(m, n < -5120 ? -5120 : static_cast<int>(n));
     // Only scaling up can overflow: dividing a finite mantissa cannot.
     if (n > 0 && IsInfinite(result)) return false;
-    value = negative ? -result : result;
+    value = parts.negative ? -result : result;
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "core/exact_amount.h"
 
+#include "core/amount_scan.h"
 #include "core/amount_text.h"
 #include "core/extended.h"
 
@@ -78,45 +79,12 @@ int CompareExact(const ExactAmount& a, const ExactAmount& b) {
 }
 
 bool TryExactAmountFromText(std::string_view text, char mark, ExactAmount& amount) {
-    const char* p = text.data();
-    const char* const end = p + text.size();
-
-    // The scan of the strict reader, step for step in the same order, so that
-    // a mark that is itself a blank, a sign or a letter takes part as there.
-    while (p != end && *p == ' ') ++p;
-    bool negative = false;
-    if (p != end && (*p == '+' || *p == '-')) negative = *p++ == '-';
-
-    const char* const mantissa = p;
-    while (p != end && IsDigit(*p)) ++p;
-    const std::string_view integerDigits(mantissa, static_cast<std::size_t>(p - mantissa));
-    std::string_view fractionDigits;
-    bool markTaken = false;
-    if (p != end && *p == mark) {
-        ++p;
-        markTaken = true;
-        const char* const fraction = p;
-        while (p != end && IsDigit(*p)) ++p;
-        fractionDigits = std::string_view(fraction, static_cast<std::size_t>(p - fraction));
-    }
-    if (integerDigits.empty() && !markTaken) return false;
-
-    int exponent = 0;
-    if (p != end && (*p == 'E' || *p == 'e')) {
-        ++p;
-        bool negativeExponent = false;
-        if (p != end && (*p == '+' || *p == '-')) negativeExponent = *p++ == '-';
-        while (p != end && IsDigit(*p) && exponent < 500) exponent = exponent * 10 + (*p++ - '0');
-        if (negativeExponent) exponent = -exponent;
-    }
-
-    while (p != end && *p == ' ') ++p;
-    if (p != end && *p != '\0') return false;
-
-    amount.negative = negative;
-    amount.integerDigits = integerDigits;
-    amount.fractionDigits = fractionDigits;
-    amount.exponent = exponent;
+    StrictAmountParts parts;
+    if (!ScanStrictAmount(text, mark, parts, [](char) {})) return false;
+    amount.negative = parts.negative;
+    amount.integerDigits = parts.integerDigits;
+    amount.fractionDigits = parts.fractionDigits;
+    amount.exponent = parts.exponent;
     FindSignificantDigits(amount);
 
     // The strict reader also rejects a text whose mantissa (every digit from
