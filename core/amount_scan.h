@@ -5,15 +5,9 @@
 
 #include <string_view>
 
-namespace valutrix {
+#include "core/exact_amount.h"
 
-// The pieces of an amount text, as views into the text.
-struct StrictAmountParts {
-    bool negative = false;
-    std::string_view integerDigits;   // '0'..'9', possibly empty
-    std::string_view fractionDigits;  // '0'..'9', possibly empty
-    int exponent = 0;                 // below 5000 in magnitude
-};
+namespace valutrix {
 
 inline bool IsAmountDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -25,14 +19,17 @@ inline bool IsAmountDigit(char c) { return c >= '0' && c <= '9'; }
 // stand in the mantissa. Each step tests for its own characters first, so a
 // mark that is itself a space, a sign or a letter takes part where it comes.
 //
-// `onDigit(c)` is called for every mantissa digit in order, integer digits
-// first, while the scan goes. Returns false, with `parts` incomplete, for a
-// text not in that form.
+// Sets the sign, the digits (views into `text`) and the exponent of `parts`
+// (not its first significant digit), and calls `onDigit(c)` for every
+// mantissa digit in order, integer digits first, while the scan goes.
+// Returns false, with `parts` incomplete, for a text not in that form.
 template <class OnDigit>
-inline bool ScanStrictAmount(
-    std::string_view text, char mark, StrictAmountParts& parts, OnDigit&& onDigit) {
+inline bool ScanStrictAmount(std::string_view text, char mark, ExactAmount& parts, OnDigit&& onDigit) {
     const char* p = text.data();
     const char* const end = p + text.size();
+    parts.negative = false;
+    parts.fractionDigits = {};
+    parts.exponent = 0;
 
     while (p != end && *p == ' ') ++p;
     if (p != end && (*p == '+' || *p == '-')) parts.negative = *p++ == '-';

@@ -23,6 +23,25 @@ constexpr std::uint64_t kExactAccumulatorLimit = 1844674407370955160u;
 // The powers of ten by which an exact mantissa scales without a fault.
 constexpr long long kFaultFreeScale = 4900;
 
+// The mantissa once it has more digits than 64 bits hold.
+struct LongMantissa {
+    Extended m = 0;
+    // Past about 4900 digits M overflows to infinity and stays there: the
+    // text is rejected whatever follows. The remaining digits are still
+    // scanned but no longer computed with, since the x87 unit takes a slow
+    // path for every operation on infinity. Looking every 32 digits leaves at
+    // most 32 such operations.
+    bool infinite = false;
+    unsigned digits = 0;
+
+    [[gnu::noinline]] void Take(unsigned d) {
+        if (infinite) return;
+        m = m * 10;
+        m = m + static_cast<Extended>(d);
+        if (++digits % 32 == 0) infinite = IsInfinite(m);
+    }
+};
+
 }  // namespace
 
 Extended ScaleByPowerOfTen(Extended m, int n) {
@@ -45,17 +64,11 @@ Extended ScaleByPowerOfTen(Extended m, int n) {
 bool TryAmountFromText(std::string_view text, char mark, Extended& value) {
     ReadingFloatScope floatScope;
     // Mantissa digits, integer part first: M := M * 10 + d, each step rounded
-    // to extended. While M stays below 2^64 that is exact integer arithmetic.
+    // to extended. While M stays below 2^64 that is exact integer arithmetic;
+    // the rare longer mantissas go on in extended, out of the loop's way.
     std::uint64_t acc = 0;
-    Extended m = 0;
     bool exact = true;
-    // Past about 4900 digits M overflows to infinity and stays there: the text
-    // is rejected whatever follows. The remaining digits are still scanned but
-    // no longer computed with, since the x87 unit takes a slow path for every
-    // operation on infinity. Looking every 32 digits costs nothing in the
-    // loop and leaves at most 32 such operations.
-    bool infinite = false;
-    unsigned inexactDigits = 0;
+    LongMantissa longMantissa;
     auto takeDigit = [&](char c) {
         const unsigned d = static_cast<unsigned>(c - '0');
         if (exact) {
@@ -64,18 +77,16 @@ bool TryAmountFromText(std::string_view text, char mark, Extended& value) {
                 return;
             }
             exact = false;
-            m = static_cast<Extended>(acc);
+            longMantissa.m = static_cast<Extended>(acc);
         }
-        if (infinite) return;
-        m = m * 10;
-        m = m + static_cast<Extended>(d);
-        if (++inexactDigits % 32 == 0) infinite = IsInfinite(m);
+        longMantissa.Take(d);
     };
-    StrictAmountParts parts;
+    ExactAmount parts;
     if (!ScanStrictAmount(text, mark, parts, takeDigit)) return false;
 
     // Below 2^64 the mantissa is finite; beyond, the digit loop may have
     // overflowed.
+    Extended m = longMantissa.m;
     if (exact) m = static_cast<Extended>(acc);
     else if (IsInfinite(m)) return false;
     // The fraction can be as long as the text; anything at or below -5120

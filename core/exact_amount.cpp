@@ -79,12 +79,7 @@ int CompareExact(const ExactAmount& a, const ExactAmount& b) {
 }
 
 bool TryExactAmountFromText(std::string_view text, char mark, ExactAmount& amount) {
-    StrictAmountParts parts;
-    if (!ScanStrictAmount(text, mark, parts, [](char) {})) return false;
-    amount.negative = parts.negative;
-    amount.integerDigits = parts.integerDigits;
-    amount.fractionDigits = parts.fractionDigits;
-    amount.exponent = parts.exponent;
+    if (!ScanStrictAmount(text, mark, amount, [](char) {})) return false;
     FindSignificantDigits(amount);
 
     // The strict reader also rejects a text whose mantissa (every digit from
