@@ -192,14 +192,20 @@ bool ReadShortDecimal(std::string_view normalized, double& value) {
         1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     constexpr int kMaxDigits = 15;  // 10^15 < 2^53: the digits are an exact double
     constexpr int kMaxPower = 22;   // 10^22 < 2^53 * 2^22: the last exact power of ten
+    // Below 10^-324 a value rounds to zero: half the least subnormal is about
+    // 2.47e-324.
+    constexpr std::int64_t kZeroBelow = -324;
+    // An exponent is held up to this; no text has as many digits, so a held
+    // exponent still decides the power's sign and its distance from any limit.
+    constexpr std::int64_t kExponentCap = 1000000000000000;  // 10^15
     const char* p = normalized.data();
     const char* const end = p + normalized.size();
     const bool negative = p != end && *p == '-';
     if (negative) ++p;
 
+    // The first 15 significant digits, and how many there are in all.
     std::uint64_t digits = 0;
-    int significant = 0;
-    std::int64_t fractionDigits = 0, digitCount = 0;
+    std::int64_t significant = 0, fractionDigits = 0, digitCount = 0;
     bool inFraction = false;
     for (; p != end && (IsDigit(*p) || (*p == '.' && !inFraction)); ++p) {
         if (*p == '.') {
@@ -209,12 +215,10 @@ bool ReadShortDecimal(std::string_view normalized, double& value) {
         ++digitCount;
         if (inFraction) ++fractionDigits;
         if (significant == 0 && *p == '0') continue;  // leading zeros
-        if (++significant > kMaxDigits) return false;
-        digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+        if (++significant <= kMaxDigits) digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
     }
     if (digitCount == 0) return false;
 
-    // The exponent, saturated well beyond any power this path takes.
     std::int64_t exponent = 0;
     if (p != end && *p == 'e') {
         ++p;
@@ -222,19 +226,26 @@ bool ReadShortDecimal(std::string_view normalized, double& value) {
         if (negativeExponent) ++p;
         if (p == end) return false;
         for (; p != end && IsDigit(*p); ++p)
-            if (exponent < 100000) exponent = exponent * 10 + (*p - '0');
+            if (exponent < kExponentCap) exponent = exponent * 10 + (*p - '0');
         if (negativeExponent) exponent = -exponent;
     }
     if (p != end) return false;
 
-    if (digits == 0) {
+    if (significant == 0) {
         value = negative ? -0.0 : 0.0;
         return true;
     }
+    // The value is the significant digits times 10^power, below
+    // 10^(significant + power).
     const std::int64_t power = exponent - fractionDigits;
-    if (power < -kMaxPower || power > kMaxPower) return false;
+    const bool zero = significant + power <= kZeroBelow;
+    if (!zero && (significant > kMaxDigits || power < -kMaxPower || power > kMaxPower)) return false;
     // The one rounding must be to nearest: a caller may have changed the mode.
     if (std::fegetround() != FE_TONEAREST) return false;
+    if (zero) {
+        value = negative ? -0.0 : 0.0;
+        return true;
+    }
     const double m = static_cast<double>(digits);
     const double result = power >= 0 ? m * kExactPowersOfTen[power] : m / kExactPowersOfTen[-power];
     value = negative ? -result : result;

@@ -70,9 +70,10 @@ std::size_t NormalizeLocaleNumber(
 // whose value is those digits times 10^k with |k| <= 22, where the
 // arithmetic on double rounds to nearest in double: the digits and 10^|k|
 // are then exact doubles, and one multiplication or division gives the
-// correctly rounded value that any correct reader gives. Returns false,
-// reading nothing, for every other text. Most amounts people type are
-// such texts.
+// correctly rounded value that any correct reader gives. Most amounts people
+// type are such texts. A text of any length whose value lies surely below
+// 10^-324 reads as zero (with its sign), as it rounds. Returns false, reading
+// nothing, for every other text.
 bool ReadShortDecimal(std::string_view normalized, double& value);
 
 // Reads `text` by `conventions`; returns kStatusOk with `value` set, or

@@ -150,41 +150,59 @@ std::optional<double> Short(const std::string& normalized) {
     return value;
 }
 
+// What a correctly rounding reader gives; from_chars leaves the values that
+// round to zero to strtod (the C locale here).
 double Correct(const std::string& normalized) {
     double value = 0;
     const auto [ptr, ec] = std::from_chars(normalized.data(), normalized.data() + normalized.size(),
         value, std::chars_format::general);
+    if (ec == std::errc::result_out_of_range) return std::strtod(normalized.c_str(), nullptr);
     EXPECT_TRUE(ec == std::errc{} && ptr == normalized.data() + normalized.size()) << normalized;
     return value;
 }
 
 TEST(ShortDecimal, TakesFifteenDigitsAndPowersUpToTwentyTwo) {
-    for (const char* text : {"0", "-0", "0.000", "0e99999", "1234.56", "0.1", "-0.000001",
-             "999999999999999", "-99999999999999.9", "1e22", "1e-22", "9.99999999999999e-8",
-             "123456789012345e7", "0.000123e-10", "000000000000000000001.5", "1.000",
-             "5e0", "7.", ".5", "0.3e-21"}) {
+    const std::string accepted[] = {"0", "-0", "0.000", "0e99999", "1234.56", "0.1", "-0.000001",
+        "999999999999999", "-99999999999999.9", "1e22", "1e-22", "9.99999999999999e-8",
+        "123456789012345e7", "0.000123e-10", "000000000000000000001.5", "1.000", "5e0", "7.",
+        ".5", "0.3e-21",
+        // Surely below 10^-324: zero, whatever the number of digits.
+        "1e-325", "-9.99e-325", "123456789012345678901234567890e-400", "1e-99999999999999999999",
+        "0." + std::string(5000, '0') + "1"};
+    for (const std::string& text : accepted) {
         const auto got = Short(text);
-        ASSERT_TRUE(got.has_value()) << text;
+        ASSERT_TRUE(got.has_value()) << text.substr(0, 40);
         EXPECT_EQ(std::bit_cast<std::uint64_t>(*got), std::bit_cast<std::uint64_t>(Correct(text)))
-            << text;
+            << text.substr(0, 40);
     }
-    for (const char* text : {"1234567890123456", "0.1234567890123456", "1e23", "1e-23",
-             "123456789012345e23", "0.5e-22", "1.500000000000000000", "", "-", ".", "1e", "1e-",
-             "abc", "1.2.3", "1e5x", "--1", "1 ", "1,5", "+1", "25e+3"})
-        EXPECT_FALSE(Short(text).has_value()) << "'" << text << "'";
+    const std::string refused[] = {"1234567890123456", "0.1234567890123456", "1e23", "1e-23",
+        "123456789012345e23", "0.5e-22", "1.500000000000000000", "1e-324", "2.5e-324",
+        "1e99999999999999999999", "", "-", ".", "1e", "1e-", "abc", "1.2.3", "1e5x", "--1", "1 ",
+        "1,5", "+1", "25e+3",
+        // A long fraction against a long exponent: 10^(100000000 - 100000), far
+        // beyond double, however many of the exponent's digits are held.
+        "0." + std::string(99999, '0') + "1e100000000"};
+    for (const std::string& text : refused)
+        EXPECT_FALSE(Short(text).has_value()) << "'" << text.substr(0, 40) << "'";
+    double value = 0;
+    EXPECT_EQ(ReadLocaleNumber(refused[std::size(refused) - 1], English(), value), big);
 }
 
 TEST(ShortDecimal, MatchesACorrectReaderOnRandomTexts) {
     std::mt19937_64 draw(1999);
     for (int i = 0; i < 200000; ++i) {
-        const int digits = 1 + static_cast<int>(draw() % 18);
+        const int digits = 1 + static_cast<int>(draw() % 30);
         std::string text = draw() % 2 ? "-" : "";
         const int point = static_cast<int>(draw() % (digits + 2)) - 1;  // -1: none
         for (int d = 0; d < digits; ++d) {
             if (d == point) text += '.';
             text += static_cast<char>('0' + draw() % 10);
         }
-        if (draw() % 2) text += 'e' + std::to_string(static_cast<int>(draw() % 61) - 30);
+        switch (draw() % 3) {
+            case 0: break;
+            case 1: text += 'e' + std::to_string(static_cast<int>(draw() % 61) - 30); break;
+            default: text += "e-" + std::to_string(300 + draw() % 60);  // around zero's edge
+        }
         if (const auto got = Short(text)) {
             ASSERT_EQ(std::bit_cast<std::uint64_t>(*got), std::bit_cast<std::uint64_t>(Correct(text)))
                 << text;
@@ -204,9 +222,10 @@ TEST(ShortDecimal, MatchesACorrectReaderOnRandomTexts) {
 
 TEST(ShortDecimal, LeavesOtherRoundingModesToTheFullReader) {
     // 0.1 rounds down to nearest; upwards the quotient 1/10 would round up.
+    // Upwards 1e-400 would be the least subnormal, not zero.
     std::fesetround(FE_UPWARD);
     double value = 0;
-    const bool taken = ReadShortDecimal("0.1", value);
+    const bool taken = ReadShortDecimal("0.1", value) || ReadShortDecimal("1e-400", value);
     const std::uint32_t status = ReadLocaleNumber("0.1", English(), value);
     std::fesetround(FE_TONEAREST);
     EXPECT_FALSE(taken);
