@@ -109,15 +109,6 @@ edtLire.addEventListener('keydown', upAndDownAsLeftAndRight);
 edtEuro.addEventListener('keydown', upAndDownAsLeftAndRight);
 btnConverti.focus();
 
-// The number conventions are worked out once the page is ready, or at the
-// first conversion if that comes sooner: the first use of Intl in a page
-// costs 10 to 20 ms, longer than compiling the core.
-let conventions = null;
-function numberConventionsOfThePage() {
-  if (!conventions) conventions = numberConventions(navigator.language);
-  return conventions;
-}
-
 ValutrixCore().then((core) => {
   const encoder = new TextEncoder();
   const decoder = new TextDecoder('utf-8');
@@ -127,11 +118,14 @@ ValutrixCore().then((core) => {
     core.HEAPU8.set(bytes, at);
     return at;
   };
-  // The conventions as the core takes them, in its memory.
+  // The number conventions as the core takes them, its strings in its memory.
+  // They are worked out once the page is ready, or at the first conversion
+  // if that comes sooner: the first use of Intl in a page costs 10 to 20 ms,
+  // longer than compiling the core.
   let passed = null;
   function conventionsForTheCore() {
     if (!passed) {
-      const c = numberConventionsOfThePage();
+      const c = numberConventions(navigator.language);
       passed = { mark: c.mark, decimalPoint: cString(c.decimalPoint),
                  thousandsSeparator: cString(c.thousandsSeparator), groupsOfThree: c.groupsOfThree ? 1 : 0 };
     }
