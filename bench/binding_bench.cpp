@@ -19,12 +19,7 @@
 #include <string_view>
 #include <vector>
 
-extern "C" {
-char* vx_input(std::size_t capacity);
-const char* vx_convert(std::size_t size, int toEuro, int mark, const char* decimalPoint,
-    const char* thousandsSeparator, int groupsOfThree);
-std::size_t vx_outcome_size();
-}
+#include "web/binding.h"
 
 namespace {
 

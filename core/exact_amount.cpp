@@ -8,8 +8,6 @@ namespace valutrix {
 
 namespace {
 
-inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 // The extended range ends near 1.19e4932. Below 10^4900 neither the mantissa
 // the strict reader builds nor the value it scales to can come near that
 // end, so the reader surely accepts a text that passed its scan; at or above,
@@ -104,11 +102,11 @@ bool ExactAmountFromNormalized(std::string_view s, ExactAmount& amount) {
         ++i;
     }
     const std::size_t integerStart = i;
-    while (i < s.size() && IsDigit(s[i])) ++i;
+    while (i < s.size() && IsAmountDigit(s[i])) ++i;
     amount.integerDigits = s.substr(integerStart, i - integerStart);
     if (i < s.size() && s[i] == '.') {
         const std::size_t fractionStart = ++i;
-        while (i < s.size() && IsDigit(s[i])) ++i;
+        while (i < s.size() && IsAmountDigit(s[i])) ++i;
         amount.fractionDigits = s.substr(fractionStart, i - fractionStart);
     }
     if (amount.DigitCount() == 0) return false;
@@ -119,9 +117,9 @@ bool ExactAmountFromNormalized(std::string_view s, ExactAmount& amount) {
             negativeExponent = true;
             ++i;
         }
-        if (i == s.size() || !IsDigit(s[i])) return false;
+        if (i == s.size() || !IsAmountDigit(s[i])) return false;
         long long e = 0;
-        for (; i < s.size() && IsDigit(s[i]); ++i) {
+        for (; i < s.size() && IsAmountDigit(s[i]); ++i) {
             e = e * 10 + (s[i] - '0');
             if (e > kExponentCap) e = kExponentCap;
         }

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <version>
 
+#include "core/exact_amount.h"
+
 namespace valutrix {
 
 namespace {
@@ -190,65 +192,34 @@ bool ReadShortDecimal(std::string_view normalized, double& value) {
 #else
     static constexpr double kExactPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8,
         1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    constexpr int kMaxDigits = 15;  // 10^15 < 2^53: the digits are an exact double
-    constexpr int kMaxPower = 22;   // 10^22 < 2^53 * 2^22: the last exact power of ten
-    // Below 10^-324 a value rounds to zero: half the least subnormal is about
-    // 2.47e-324.
-    constexpr std::int64_t kZeroBelow = -324;
-    // An exponent is held up to this; no text has as many digits, so a held
-    // exponent still decides the power's sign and its distance from any limit.
-    constexpr std::int64_t kExponentCap = 1000000000000000;  // 10^15
-    const char* p = normalized.data();
-    const char* const end = p + normalized.size();
-    const bool negative = p != end && *p == '-';
-    if (negative) ++p;
-
-    // The first 15 significant digits, and how many there are in all.
-    std::uint64_t digits = 0;
-    std::int64_t significant = 0, fractionDigits = 0, digitCount = 0;
-    bool inFraction = false;
-    for (; p != end && (IsDigit(*p) || (*p == '.' && !inFraction)); ++p) {
-        if (*p == '.') {
-            inFraction = true;
-            continue;
-        }
-        ++digitCount;
-        if (inFraction) ++fractionDigits;
-        if (significant == 0 && *p == '0') continue;  // leading zeros
-        if (++significant <= kMaxDigits) digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
-    }
-    if (digitCount == 0) return false;
-
-    std::int64_t exponent = 0;
-    if (p != end && *p == 'e') {
-        ++p;
-        const bool negativeExponent = p != end && *p == '-';
-        if (negativeExponent) ++p;
-        if (p == end) return false;
-        for (; p != end && IsDigit(*p); ++p)
-            if (exponent < kExponentCap) exponent = exponent * 10 + (*p - '0');
-        if (negativeExponent) exponent = -exponent;
-    }
-    if (p != end) return false;
-
-    if (significant == 0) {
-        value = negative ? -0.0 : 0.0;
+    constexpr long long kMaxDigits = 15;  // 10^15 < 2^53: the digits are an exact double
+    constexpr long long kMaxPower = 22;   // 10^22 < 2^53 * 2^22: the last exact power of ten
+    // A value whose first digit stands below 10^-324 is below 10^-324 and
+    // rounds to zero: half the least subnormal is about 2.47e-324.
+    constexpr long long kZeroBelow = -324;
+    ExactAmount amount;
+    if (!ExactAmountFromNormalized(normalized, amount)) return false;
+    const double zero = amount.negative ? -0.0 : 0.0;
+    if (IsZero(amount)) {
+        value = zero;
         return true;
     }
-    // The value is the significant digits times 10^power, below
-    // 10^(significant + power).
-    const std::int64_t power = exponent - fractionDigits;
-    const bool zero = significant + power <= kZeroBelow;
-    if (!zero && (significant > kMaxDigits || power < -kMaxPower || power > kMaxPower)) return false;
     // The one rounding must be to nearest: a caller may have changed the mode.
     if (std::fegetround() != FE_TONEAREST) return false;
-    if (zero) {
-        value = negative ? -0.0 : 0.0;
+    if (LeadingWeight(amount) < kZeroBelow) {
+        value = zero;
         return true;
     }
+    // The value is the significant digits times 10^power.
+    const std::size_t first = FirstSignificantDigit(amount);
+    const auto significant = static_cast<long long>(amount.DigitCount() - first);
+    const long long power = amount.exponent - static_cast<long long>(amount.fractionDigits.size());
+    if (significant > kMaxDigits || power < -kMaxPower || power > kMaxPower) return false;
+    std::uint64_t digits = 0;
+    for (std::size_t i = first; i < amount.DigitCount(); ++i) digits = digits * 10 + amount.DigitAt(i);
     const double m = static_cast<double>(digits);
     const double result = power >= 0 ? m * kExactPowersOfTen[power] : m / kExactPowersOfTen[-power];
-    value = negative ? -result : result;
+    value = amount.negative ? -result : result;
     return true;
 #endif
 }

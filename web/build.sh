@@ -29,7 +29,7 @@ fi
 objects=()
 for src in "$root"/core/*.cpp "$here/binding.cpp"; do
   o=$obj/$(basename "${src%.cpp}").o
-  if [ ! -e "$o" ] || [ "$src" -nt "$o" ] || [ -n "$(find "$root/core" -name '*.h' -newer "$o" -print -quit)" ]; then
+  if [ ! -e "$o" ] || [ "$src" -nt "$o" ] || [ -n "$(find "$root/core" "$here"/*.h "$here/compat" -name '*.h' -newer "$o" -print -quit)" ]; then
     em++ "${flags[@]}" -c "$src" -o "$o"
   fi
   objects+=("$o")

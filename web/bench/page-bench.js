@@ -71,8 +71,9 @@ async function corpora() {
   const sets = [];
   for (const [direction, toEuro, file] of [['lire to euro', true, lireFile], ['euro to lire', false, euroFile]]) {
     const all = lines(file);
-    const converted = all.filter((t) => converts(toEuro, t));
-    const failed = all.filter((t) => !converts(toEuro, t));
+    const converted = [];
+    const failed = [];
+    for (const t of all) (converts(toEuro, t) ? converted : failed).push(t);
     for (const [kind, texts] of [['all', all], ['converted', converted], ['failed', failed]]) {
       if (texts.length === 0) continue;
       const name = `${toEuro ? 'lire' : 'euro'}_${kind}`;
