@@ -233,12 +233,12 @@ void TableConverter::ConvertRecord(const Record& record) {
     if (record.fieldCount < required_) {
         out.append(record.bytes);
         out.append(record.lineEnd);
+        const std::string fields =
+            std::to_string(record.fieldCount) + (record.fieldCount == 1 ? " field" : " fields");
         const std::string text = options_.header
-                                     ? "the record has " + std::to_string(record.fieldCount) +
-                                           " fields where the header has " +
+                                     ? "the record has " + fields + " where the header has " +
                                            std::to_string(required_) + "; it was kept as it is."
-                                     : "the record has " + std::to_string(record.fieldCount) +
-                                           " fields, too few for column " +
+                                     : "the record has " + fields + ", too few for column " +
                                            std::to_string(required_) + "; it was kept as it is.";
         Fail(record.firstLine, 0, text);
         return;
