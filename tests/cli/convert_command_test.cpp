@@ -26,8 +26,11 @@
 #include "core/extended.h"
 #include "core/locale_number.h"
 #include "core/message.h"
+#include "tests/cli/converter_process.h"
 
 namespace {
+
+using namespace converter_process;
 
 // Environments: nothing is inherited from the test runner, so a LANG of the
 // machine cannot change a result.
@@ -46,104 +49,6 @@ std::string Line(int n, const std::string& message) {
 
 std::string NotValid(const std::string& text) {
     return "'" + text + "' is not a valid floating point value.";
-}
-
-struct Result {
-    std::string out;
-    std::string err;
-    int status = -1;  // the exit status, or -1 when the program did not exit normally
-};
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::string ScratchDir() {
-    std::string pattern = testing::TempDir() + "valutrix-convert-XXXXXX";
-    if (!mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
-    return pattern;
-}
-
-struct Spawned {
-    pid_t pid = -1;
-};
-
-// Starts the converter with `args` and exactly the environment `env`, with
-// the three standard streams set up by `actions`.
-Spawned Start(const std::vector<std::string>& args, const std::vector<std::string>& env,
-    posix_spawn_file_actions_t* actions) {
-    std::vector<char*> argv;
-    std::string program = VALUTRIX_CONVERT;
-    argv.push_back(program.data());
-    std::vector<std::string> argCopy(args), envCopy(env);
-    for (auto& a : argCopy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (auto& e : envCopy) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    Spawned s;
-    const int rc = posix_spawn(&s.pid, program.c_str(), actions, nullptr, argv.data(), envp.data());
-    if (rc != 0) {
-        ADD_FAILURE() << "posix_spawn " << program << ": " << std::strerror(rc);
-        s.pid = -1;
-    }
-    return s;
-}
-
-int Wait(Spawned s) {
-    if (s.pid < 0) return -1;
-    int status = 0;
-    while (waitpid(s.pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// Runs the converter to its end. Standard input is `input`, or the file
-// `stdinPath` when given; standard output goes to `stdoutPath` when given.
-Result RunConverter(const std::vector<std::string>& args, const std::vector<std::string>& env,
-    const std::string& input, const char* stdinPath = nullptr, const char* stdoutPath = nullptr) {
-    // A converter gone wrong could repeat its input without end; the limit,
-    // inherited by the child, stops it at a size no case here comes near.
-    rlimit limit{};
-    getrlimit(RLIMIT_FSIZE, &limit);
-    limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, rlim_t{256} << 20);
-    setrlimit(RLIMIT_FSIZE, &limit);
-
-    const std::string dir = ScratchDir();
-    const std::string in = dir + "/in", out = dir + "/out", err = dir + "/err";
-    std::ofstream(in, std::ios::binary) << input;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, stdinPath ? stdinPath : in.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(
-        &actions, 1, stdoutPath ? stdoutPath : out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    Result r;
-    r.status = Wait(Start(args, env, &actions));
-    posix_spawn_file_actions_destroy(&actions);
-    if (!stdoutPath) r.out = ReadFile(out);
-    r.err = ReadFile(err);
-    for (const std::string& f : {in, out, err}) unlink(f.c_str());
-    rmdir(dir.c_str());
-    return r;
-}
-
-std::string Show(const std::string& bytes) {
-    static const char hex[] = "0123456789ABCDEF";
-    std::string s;
-    for (unsigned char c : bytes) {
-        if (c == '\n') {
-            s += "\\n\n";
-        } else if (c < 0x20 || c >= 0x7F) {
-            s += "\\x";
-            s += hex[c >> 4];
-            s += hex[c & 15];
-        } else {
-            s += static_cast<char>(c);
-        }
-    }
-    return s;
 }
 
 struct Case {
