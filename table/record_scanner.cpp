@@ -175,6 +175,10 @@ void RecordScanner::Finish(RecordSink& sink) {
         fieldBegin_ = 0;  // a cut-off byte-order mark is data
         fieldQuoted_ = false;
     }
+    if (state_ == State::FieldStart) {
+        fieldBegin_ = pending_.size();  // an empty last field after a separator
+        fieldQuoted_ = false;
+    }
     const bool unclosed = state_ == State::Quoted;
     EndField(pending_.size());
     if (long_ || pending_.size() > limit_) {

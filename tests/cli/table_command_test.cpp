@@ -84,9 +84,11 @@ TEST(TableCommand, KeepsEveryByteOutsideTheConvertedCells) {
             {"--column=Prezzo", "--replace", "--to-euro"}, "\xEF\xBB\xBF\"Prezzo\"\n10000\n",
             "\xEF\xBB\xBF\"Prezzo\"\n5,16\n", "", 0},
         {"Latin-1 bytes, in a name too", kItalian, {"--column=Qualit\xE0", "--to-euro"},
-            "Caff\xE8;Qualit\xE0\n\"Caff\xE8 \xAB" "forte\xBB\";1000\n",
-            "Caff\xE8;Qualit\xE0;Qualit\xE0 in euro\n\"Caff\xE8 \xAB" "forte\xBB\";1000;0,52\n", "",
-            0},
+            "Caff\xE8;Qualit\xE0\n\"Caff\xE8 \xAB"
+            "forte\xBB\";1000\n",
+            "Caff\xE8;Qualit\xE0;Qualit\xE0 in euro\n\"Caff\xE8 \xAB"
+            "forte\xBB\";1000;0,52\n",
+            "", 0},
         {"an empty line is a short record", kItalian, {"--column=2", "--to-euro"},
             "A;P\n\nx;1000\n\n", "A;P;P in euro\n\nx;1000;0,52\n\n",
             Message(2, "", "the record has 1 field where the header has 2; it was kept as it is.") +
