@@ -16,6 +16,11 @@
                     --differ N
         the batch converter against mawk: times, lines per second, peak
         memory and whether it stays flat, and the output's agreement
+    report.py table --table S --line S --mlr S --rss KB --rss-small KB
+                    --mlr-rss KB --records N --bytes N --records-out N
+                    --mlr-records-out N --differ N
+        the table mode against Miller and against the line mode on the
+        amount column alone: times, ratios and peak memory with their targets
     report.py startup SUMMARY.json
         the window's start-up against the empty-window floor (the last line
         of startup_probe.py --json): ratios of time and memory, targets
@@ -200,6 +205,26 @@ def batch(a):
     print(f"  output lines: converter {a.lines_ours}, mawk {a.lines_mawk}; values that differ: {a.differ}")
 
 
+# The table mode's targets: at most this share of Miller's time and of the
+# line mode's, and a peak resident memory at most this many kB.
+TABLE_MLR_RATIO = 0.1
+TABLE_LINE_RATIO = 3.0
+TABLE_PEAK_KB = 8 * 1024
+
+
+def table(a):
+    mb = a.bytes / 1e6
+    print(f"  input: {a.records} records, 5 columns, {mb:.1f} MB")
+    print(f"  valutrix-convert --csv                 {a.table:8.3f} s  ({mb / a.table:6.1f} MB/s)  peak RSS {a.rss:8.0f} kB")
+    print(f"  valutrix-convert, amount column alone  {a.line:8.3f} s")
+    print(f"  mlr put ... roundm ... fmtnum          {a.mlr:8.3f} s  ({mb / a.mlr:6.1f} MB/s)  peak RSS {a.mlr_rss:8.0f} kB")
+    print(f"  table / Miller:    {a.table / a.mlr:.3f}  {judged(a.table / a.mlr, TABLE_MLR_RATIO)}")
+    print(f"  table / line mode: {a.table / a.line:.3f}  {judged(a.table / a.line, TABLE_LINE_RATIO)}")
+    print(f"  peak RSS {a.rss:.0f} kB (a tenth of the file: {a.rss_small:.0f} kB): "
+          f"{'at most' if max(a.rss, a.rss_small) <= TABLE_PEAK_KB else 'OVER'} {TABLE_PEAK_KB} kB")
+    print(f"  output records: ours {a.records_out}, Miller {a.mlr_records_out}; euro values that differ: {a.differ}")
+
+
 def startup(path):
     with open(path) as f:
         s = json.load(f)
@@ -227,6 +252,11 @@ def main(argv):
                        ("rss-1m", float), ("rss-100k", float), ("mawk-rss", float),
                        ("lines-ours", int), ("lines-mawk", int), ("differ", int)):
         b.add_argument("--" + name, type=kind, required=True)
+    t = sub.add_parser("table")
+    for name in ("table", "line", "mlr", "rss", "rss-small", "mlr-rss"):
+        t.add_argument("--" + name, type=float, required=True)
+    for name in ("records", "bytes", "records-out", "mlr-records-out", "differ"):
+        t.add_argument("--" + name, type=int, required=True)
     sub.add_parser("startup").add_argument("json")
     a = ap.parse_args(argv)
 
@@ -236,6 +266,8 @@ def main(argv):
         soft(a.x87_json, a.soft_json)
     elif a.part == "batch-input":
         batch_input(a.file)
+    elif a.part == "table":
+        table(a)
     elif a.part == "batch":
         batch(a)
     else:

@@ -74,6 +74,8 @@ fi
 echo
 if [[ -x "$build/cli/valutrix-convert" ]]; then
     "$here/batch.sh" "$build"
+    echo
+    "$here/table.sh" "$build"
 else
     echo "== batch converter: $build/cli/valutrix-convert is not built; skipped"
 fi
