@@ -21,8 +21,8 @@ group_build=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
 group_test=(libgtest-dev libgmock-dev locales desktop-file-utils appstream groff-base xvfb)
 # What the benchmark scripts call: Google Benchmark, python3 for the
 # summaries, GNU time for peak memory, mawk as the batch baseline, Miller
-# (miller) as the table baseline, taskset
-# to pin the micro-benchmarks, Xvfb and libX11 for the start-up probe.
+# as the table baseline, taskset to pin the micro-benchmarks, Xvfb and
+# libX11 for the start-up probe.
 group_bench=(libbenchmark-dev python3 time mawk miller util-linux xvfb xauth libx11-6)
 # Driving the real window under Xvfb by hand (input, screenshots, reading
 # texts over the accessibility bus, an optional window manager).
