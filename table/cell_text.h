@@ -21,11 +21,12 @@ void AppendCell(std::string& out, std::string_view text, char delimiter);
 
 // Calls f(index, text, end) for each field of one whole record (its bytes
 // without the line end), split as the scanner splits it: `index` counts from
-// 0, `end` is the offset just after the field's bytes. A byte-order mark at
-// the record's start is not part of its first field.
+// 0, `end` is the offset just after the field's bytes. With `byteOrderMark`
+// (Record::byteOrderMark), the first field begins after the record's first
+// three bytes.
 template <class F>
-void ForEachField(std::string_view record, char delimiter, F&& f) {
-    std::size_t i = record.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+void ForEachField(std::string_view record, char delimiter, bool byteOrderMark, F&& f) {
+    std::size_t i = byteOrderMark ? 3 : 0;
     std::string scratch;
     for (std::size_t index = 0;; ++index) {
         const std::size_t begin = i;

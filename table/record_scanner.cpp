@@ -21,6 +21,7 @@ void RecordScanner::StartRecord() {
     fields_.clear();
     fieldCount_ = 0;
     firstLine_ = line_;
+    byteOrderMark_ = false;
     state_ = State::FieldStart;
 }
 
@@ -47,7 +48,31 @@ void RecordScanner::EndRecord(std::string_view bytes, std::string_view lineEnd, 
     record.storedFields = fields_.size();
     record.fieldCount = fieldCount_;
     record.firstLine = firstLine_;
+    record.byteOrderMark = byteOrderMark_;
     sink.OnRecord(record);
+}
+
+bool RecordScanner::SkipToLineEnd(const char*& p, const char* end) {
+    const void* newline = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+    const char* const stop = newline ? static_cast<const char*>(newline) : end;
+    const void* quote = std::memchr(p, '"', static_cast<std::size_t>(stop - p));
+    const char* const upto = quote ? static_cast<const char*>(quote) : stop;
+    const auto separators = std::count(p, upto, delimiter_);
+    fieldCount_ += static_cast<std::size_t>(separators);
+    if (quote) {
+        // A quote opens a field only right after a separator; p itself is
+        // never a field's opening quote in this state.
+        if (separators > 0 && upto[-1] == delimiter_) {
+            quoteLine_ = line_;
+            state_ = State::Quoted;
+        }
+        p = upto + 1;
+        return false;
+    }
+    // A separator last in the block: a quote first in the next one opens a field.
+    if (!newline && separators > 0 && stop[-1] == delimiter_) state_ = State::FieldStart;
+    p = stop;
+    return newline != nullptr;
 }
 
 void RecordScanner::Feed(std::string_view block, RecordSink& sink) {
@@ -67,6 +92,7 @@ void RecordScanner::Feed(std::string_view block, RecordSink& sink) {
                 const int matched = static_cast<int>(state_) - static_cast<int>(State::Bom0);
                 if (static_cast<unsigned char>(*p) == kBom[matched]) {
                     ++p;
+                    if (matched == 2) byteOrderMark_ = true;
                     state_ = matched == 2 ? State::FieldStart : static_cast<State>(matched + 1);
                 } else if (matched == 0) {
                     state_ = State::FieldStart;
@@ -91,13 +117,19 @@ void RecordScanner::Feed(std::string_view block, RecordSink& sink) {
                 }
                 break;
             case State::Unquoted: {
-                while (p < end && !special_[static_cast<unsigned char>(*p)]) ++p;
-                if (p == end) break;
-                if (*p == delimiter_) {
-                    EndField(offset(p));
-                    state_ = State::FieldStart;
-                    ++p;
-                    break;
+                if (fields_.size() >= fieldLimit_) {
+                    // Past the fields that are located: only the record's
+                    // end matters, and the quotes that could hide it.
+                    if (!SkipToLineEnd(p, end)) break;
+                } else {
+                    while (p < end && !special_[static_cast<unsigned char>(*p)]) ++p;
+                    if (p == end) break;
+                    if (*p == delimiter_) {
+                        EndField(offset(p));
+                        state_ = State::FieldStart;
+                        ++p;
+                        break;
+                    }
                 }
                 // '\n': the record ends. A '\r' before it, outside quotes
                 // (a closing quote would stand between), is the line end's.
@@ -191,6 +223,7 @@ void RecordScanner::Finish(RecordSink& sink) {
         record.storedFields = fields_.size();
         record.fieldCount = fieldCount_;
         record.firstLine = firstLine_;
+        record.byteOrderMark = byteOrderMark_;
         record.unclosedQuote = unclosed;
         record.quoteLine = quoteLine_;
         sink.OnRecord(record);

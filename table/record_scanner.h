@@ -50,6 +50,9 @@ struct Record {
     std::size_t storedFields = 0;  // the first min(fieldCount, field limit) fields
     std::size_t fieldCount = 0;
     std::uint64_t firstLine = 1;
+    // The record begins with the input's byte-order mark (its first field
+    // after it).
+    bool byteOrderMark = false;
     // At the end of the input inside a quoted field: the record runs to the
     // end of the input; the quote opened on `quoteLine`, in field
     // `fieldCount` (counted from 1).
@@ -90,6 +93,9 @@ private:
     enum class State : std::uint8_t { Bom0, Bom1, Bom2, FieldStart, Unquoted, Quoted, QuoteSeen };
 
     void EndField(std::size_t end);
+    // Moves p over the fields that are not located, to the record's '\n'
+    // (true), or to the end of the block or past a quote (false).
+    bool SkipToLineEnd(const char*& p, const char* end);
     void EndRecord(std::string_view bytes, std::string_view lineEnd, RecordSink& sink);
     void StartRecord();
 
@@ -107,6 +113,7 @@ private:
     bool fieldQuoted_ = false;
     std::size_t fieldCount_ = 0;
     std::vector<Field> fields_;
+    bool byteOrderMark_ = false;  // the record being read begins with one
 };
 
 }  // namespace valutrix::table

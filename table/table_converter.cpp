@@ -163,7 +163,7 @@ void TableConverter::ResolveColumns(const Record& header) {
     std::vector<std::string> names(wanted);
     std::string listing;
     std::size_t count = 0;
-    ForEachField(header.bytes, options_.delimiter,
+    ForEachField(header.bytes, options_.delimiter, header.byteOrderMark,
         [&](std::size_t index, std::string_view text, std::size_t) {
             count = index + 1;
             if (!listing.empty()) listing += ", ";
@@ -207,7 +207,7 @@ void TableConverter::WriteHeader(const Record& header) {
     const std::string_view unit = options_.direction == Direction::ToEuro ? " in euro" : " in lire";
     std::size_t next = 0;  // the next of columns_
     std::size_t copied = 0;
-    ForEachField(header.bytes, options_.delimiter,
+    ForEachField(header.bytes, options_.delimiter, header.byteOrderMark,
         [&](std::size_t index, std::string_view, std::size_t end) {
             if (next == columns_.size() || columns_[next].index != index) return;
             out.append(header.bytes.substr(copied, end - copied));

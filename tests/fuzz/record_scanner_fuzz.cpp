@@ -32,7 +32,7 @@ public:
         FUZZ_CHECK(
             r.storedFields == r.fieldCount, "%zu of %zu fields", r.storedFields, r.fieldCount);
         std::vector<std::size_t> ends;
-        ForEachField(r.bytes, delimiter_,
+        ForEachField(r.bytes, delimiter_, r.byteOrderMark,
             [&](std::size_t, std::string_view, std::size_t end) { ends.push_back(end); });
         std::size_t previous = 0;
         for (std::size_t i = 0; i < r.storedFields; ++i) {

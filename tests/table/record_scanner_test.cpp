@@ -131,6 +131,14 @@ TEST(RecordScanner, LocatesOnlyTheFieldsAsked) {
     EXPECT_EQ(
         Scan("a;b;\"c;d\";e\n", 3, ';', 64, 2), std::vector<std::string>{"1:[a][b] of 4 \\n"});
     EXPECT_EQ(Scan("a;b\n", 1, ';', 64, 0), std::vector<std::string>{"1: of 2 \\n"});
+    // Past the located fields the scanner skips ahead: a quote that opens a
+    // field there still hides separators and line ends, on any block edge.
+    const std::string input = "a;b;\"c;d\";\"e\nf\"\"\";x\"y\ng;\"h\"\n;\n";
+    for (std::size_t block = 1; block <= input.size(); ++block) {
+        EXPECT_EQ(Scan(input, block, ';', 64, 1),
+            (std::vector<std::string>{"1:[a] of 5 \\n", "3:[g] of 2 \\n", "4:[] of 2 \\n"}))
+            << "block " << block;
+    }
 }
 
 TEST(CellText, UnquotesAndQuotes) {
