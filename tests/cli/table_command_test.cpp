@@ -347,6 +347,64 @@ TEST(TableCommand, PassesLongRecordsThrough) {
                          "unchanged."));
 }
 
+// The peak memory of the table mode, its VmHWM in kB, for a record of about
+// `bytes` bytes (a quoted field full of separators and line breaks) fed
+// through a pipe, then a record that converts. Read while the converter
+// waits for more input, once the converted record reached its output file.
+long PeakKilobytesForOneLongRecord(std::size_t bytes) {
+    std::signal(SIGPIPE, SIG_IGN);
+    const std::string dir = ScratchDir();
+    const std::string out = dir + "/out";
+    int in[2];
+    if (pipe(in) != 0) return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclose(&actions, in[0]);
+    posix_spawn_file_actions_addclose(&actions, in[1]);
+    const Spawned child = Start({"--csv", "--column=P", "--to-euro"}, kItalian, &actions);
+    posix_spawn_file_actions_destroy(&actions);
+    close(in[0]);
+    std::string chunk;
+    while (chunk.size() < (1u << 16)) chunk += "ab;\n";
+    bool written = write(in[1], "A;P\n\"", 5) == 5;
+    for (std::size_t sent = 0; sent < bytes && written; sent += chunk.size())
+        written = write(in[1], chunk.data(), chunk.size()) == ssize_t(chunk.size());
+    const std::string last = "\";1\nx;10000\n";
+    written = written && write(in[1], last.data(), last.size()) == ssize_t(last.size());
+    EXPECT_TRUE(written);
+    const std::string want = "x;10000;5,16\n";
+    for (int i = 0; i < 3000; ++i) {
+        const std::string got = ReadFile(out);
+        if (got.size() >= want.size() &&
+            got.compare(got.size() - want.size(), want.size(), want) == 0)
+            break;
+        usleep(10000);
+    }
+    long peak = -1;
+    std::ifstream status("/proc/" + std::to_string(child.pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmHWM:", 0) == 0) peak = std::stol(line.substr(6));
+    }
+    close(in[1]);
+    EXPECT_EQ(Wait(child), 1);
+    unlink(out.c_str());
+    rmdir(dir.c_str());
+    return peak;
+}
+
+// A record of 64 MiB takes no more memory than one of 2 MiB: past the limit
+// it goes through as it comes. Compared within one run, so that a
+// sanitizer's own memory cancels out.
+TEST(TableCommand, KeepsMemoryConstantOnLongRecords) {
+    const long small = PeakKilobytesForOneLongRecord(2u << 20);
+    const long large = PeakKilobytesForOneLongRecord(64u << 20);
+    ASSERT_GT(small, 0);
+    EXPECT_LT(large - small, 4 * 1024) << small << " kB against " << large << " kB";
+}
+
 // ---- random tables ------------------------------------------------------------
 
 struct RandomTable {
