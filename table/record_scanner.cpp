@@ -25,7 +25,8 @@ void RecordScanner::StartRecord() {
     state_ = State::FieldStart;
 }
 
-void RecordScanner::EndField(std::size_t end) {
+// Inlined: it runs for every field.
+[[gnu::always_inline]] inline void RecordScanner::EndField(std::size_t end) {
     // Offsets past the limit belong to a record that is not kept.
     if (!long_ && fields_.size() < fieldLimit_ && end <= limit_ + 1) {
         fields_.push_back(Field{static_cast<std::uint32_t>(fieldBegin_),
