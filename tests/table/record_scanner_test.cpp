@@ -177,6 +177,24 @@ TEST(CellText, UnquotesAndQuotes) {
     }
 }
 
+// The header's splitter skips a byte-order mark only where the scanner saw
+// the input's own, at the start of the first record.
+TEST(CellText, SplitsAWholeRecord) {
+    for (const bool bom : {true, false}) {
+        std::vector<std::string> texts;
+        std::vector<std::size_t> ends;
+        ForEachField("\xEF\xBB\xBF\"a;b\";\"c\"\"\"x;", ';', bom,
+            [&](std::size_t, std::string_view text, std::size_t end) {
+                texts.emplace_back(text);
+                ends.push_back(end);
+            });
+        EXPECT_EQ(texts, (bom ? std::vector<std::string>{"a;b", "c\"x", ""}
+                              : std::vector<std::string>{"\xEF\xBB\xBF\"a", "b\"", "c\"x", ""}));
+        EXPECT_EQ(ends,
+            (bom ? std::vector<std::size_t>{8, 15, 16} : std::vector<std::size_t>{5, 8, 15, 16}));
+    }
+}
+
 TableOptions Italian() {
     TableOptions options;
     options.direction = Direction::ToEuro;
