@@ -244,8 +244,8 @@ TEST(AmountFromText, ReadingLeavesTheCallersFloatingPointState) {
     // Each of these raises a fault flag on the way, and none is left: the
     // largest exact mantissa scaled just past the top of the range, scaled
     // into the subnormals, and a long mantissa that overflows digit by digit.
-    const std::string fault[] = {"18446744073709551615e4913", "1e-4940", "1,5e-4935",
-        std::string(5000, '7')};
+    const std::string fault[] = {
+        "18446744073709551615e4913", "1e-4940", "1,5e-4935", std::string(5000, '7')};
     for (const std::string& text : fault) {
         InitFloatingPoint();
         TryAmountFromText(text, ',', value);
