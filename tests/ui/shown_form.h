@@ -53,8 +53,12 @@ protected slots:
     }
 
     void cleanup() {
+        // Taken before the window goes: under the program's TApplication the
+        // events of its destruction would collect the failure and show it in
+        // an error dialog instead.
+        const std::exception_ptr parked = valutrix::TakeHandlerException();
         form.reset();
-        if (const std::exception_ptr parked = valutrix::TakeHandlerException())
+        if (parked)
             QFAIL(qPrintable(
                 QStringLiteral("a handler failure was left parked: ") + Describe(parked)));
     }
