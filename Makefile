@@ -1,6 +1,6 @@
 # The commands of the README. Each installs what it needs and the machine
 # lacks first (scripts/install-deps.sh, one case per command).
-.PHONY: run test test-asan bench deps build clean test-soft test-arm64
+.PHONY: run test test-asan bench deps build clean test-soft test-arm64 format-check
 
 JOBS ?= $(shell nproc)
 
@@ -36,6 +36,12 @@ bench:
 
 clean:
 	rm -rf build
+
+# Every C++ file of the tree against .clang-format; fails on any that is out
+# of it (scripts/check-format.sh).
+format-check:
+	@scripts/install-deps.sh format
+	scripts/check-format.sh
 
 # The Debian packages valutrix and valutrix-convert, built from a copy of the
 # tree into build/deb; test-deb checks them with lintian, installs them into

@@ -24,6 +24,10 @@
 // load every image-format plugin at start-up to find the one for XPM.
 #include "assets/valutrix.xpm"
 
+#ifndef VALUTRIX_VERSION
+#error "VALUTRIX_VERSION is set by app/CMakeLists.txt from the project version"
+#endif
+
 namespace valutrix {
 
 namespace {
@@ -63,6 +67,7 @@ TApplication::TApplication(int& argc, char** argv)
     : QApplication(ProgramNameOnly(argc, argv), programArgv),
       title_(ApplicationTitleFromPath(applicationFilePath())) {
     setWindowIcon(QIcon(QPixmap(valutrix_xpm)));
+    setApplicationVersion(QStringLiteral(VALUTRIX_VERSION));
     // Lets the desktop match the window to the installed desktop entry.
     setDesktopFileName(QStringLiteral("io.github.valutrix.Valutrix"));
     new EndSignalWatcher(this);

@@ -19,8 +19,9 @@ public:
     // Qt is given only the program's name: every command-line argument is
     // ignored, Qt's own (-platform, -reverse, -style...) included; Qt can
     // still be configured through its environment variables. Derives the
-    // title from the executable's name and sets the program's icon. From then
-    // on SIGTERM, SIGHUP and SIGINT end the event loop (end_signals.h).
+    // title from the executable's name, sets the program's icon and reports
+    // the project's version as applicationVersion(). From then on SIGTERM,
+    // SIGHUP and SIGINT end the event loop (end_signals.h).
     TApplication(int& argc, char** argv);
     ~TApplication() override;
 

@@ -66,10 +66,9 @@ int main(int argc, char** argv) {
         const std::string arg = argv[i];
         const std::size_t equals = arg.find('=');
         const std::size_t colon = arg.find(':', equals == std::string::npos ? 0 : equals);
-        const std::string direction =
-            equals == std::string::npos || colon == std::string::npos
-                ? std::string()
-                : arg.substr(equals + 1, colon - equals - 1);
+        const std::string direction = equals == std::string::npos || colon == std::string::npos
+                                          ? std::string()
+                                          : arg.substr(equals + 1, colon - equals - 1);
         if (direction != "to-euro" && direction != "to-lire") {
             std::fprintf(stderr, "valutrix-binding-bench: '%s' is not NAME=to-euro|to-lire:FILE\n",
                 arg.c_str());
@@ -86,7 +85,8 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond);
     }
     if (corpora.empty()) {
-        std::fprintf(stderr, "usage: valutrix-binding-bench [--benchmark_...] NAME=to-euro|to-lire:FILE...\n");
+        std::fprintf(stderr,
+            "usage: valutrix-binding-bench [--benchmark_...] NAME=to-euro|to-lire:FILE...\n");
         return 2;
     }
     benchmark::RunSpecifiedBenchmarks();

@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/bench_corpora.h"
 #include "core/amount_text.h"
 #include "core/convert.h"
 #include "core/extended.h"
@@ -37,100 +38,7 @@
 namespace {
 
 using valutrix::Extended;
-
-constexpr std::size_t kCorpusSize = 4096;
-constexpr std::uint64_t kSeed = 20020228;  // the last day the lira was legal tender
-
-// Draws from a fixed-seed Mersenne twister with plain modulo, so the corpora do
-// not depend on how a standard library implements its distributions.
-class Draw {
-public:
-    explicit Draw(std::uint64_t seed) : engine_(seed) {}
-    unsigned Below(unsigned n) { return static_cast<unsigned>(engine_() % n); }
-    unsigned Between(unsigned lo, unsigned hi) { return lo + Below(hi - lo + 1); }
-    // `count` decimal digits, the first one nonzero.
-    std::string Number(unsigned count) {
-        std::string s(1, static_cast<char>('1' + Below(9)));
-        for (unsigned i = 1; i < count; ++i) s += static_cast<char>('0' + Below(10));
-        return s;
-    }
-    std::string AnyDigits(unsigned count) {
-        std::string s;
-        for (unsigned i = 0; i < count; ++i) s += static_cast<char>('0' + Below(10));
-        return s;
-    }
-
-private:
-    std::mt19937_64 engine_;
-};
-
-// Typical lire texts, decimal mark '.': half whole lire of 1 to 12 digits, a
-// quarter with one to three decimals, a quarter in exponent form ("1.5E6",
-// "25e3", "375E-2"). Every one converts to euro without a fault.
-std::vector<std::string> MakeLireCorpus() {
-    Draw draw(kSeed);
-    std::vector<std::string> texts;
-    texts.reserve(kCorpusSize);
-    for (std::size_t i = 0; i < kCorpusSize; ++i) {
-        std::string t;
-        switch (i % 4) {
-            case 0:
-            case 1: t = draw.Number(draw.Between(1, 12)); break;
-            case 2:
-                t = draw.Number(draw.Between(1, 9)) + '.' + draw.AnyDigits(draw.Between(1, 3));
-                break;
-            default: {
-                t = draw.Number(draw.Between(1, 3));
-                if (draw.Below(2)) t += '.' + draw.AnyDigits(draw.Between(1, 2));
-                t += draw.Below(2) ? 'E' : 'e';
-                const unsigned e = draw.Between(0, 12);
-                if (e > 9) t += '-';
-                t += static_cast<char>('0' + (e > 9 ? e - 9 : e));
-            }
-        }
-        texts.push_back(std::move(t));
-    }
-    return texts;
-}
-
-// Typical euro texts, decimal mark '.': 1 to 9 integer digits (one in twenty
-// is "0"), then no decimals, one or two, in equal shares.
-std::vector<std::string> MakeEuroCorpus() {
-    Draw draw(kSeed + 1);
-    std::vector<std::string> texts;
-    texts.reserve(kCorpusSize);
-    for (std::size_t i = 0; i < kCorpusSize; ++i) {
-        std::string t = draw.Below(20) == 0 ? "0" : draw.Number(draw.Between(1, 9));
-        if (const unsigned decimals = draw.Below(3)) t += '.' + draw.AnyDigits(decimals);
-        texts.push_back(std::move(t));
-    }
-    return texts;
-}
-
-// The same texts with the Italian decimal comma.
-std::vector<std::string> WithComma(std::vector<std::string> texts) {
-    for (auto& t : texts)
-        for (auto& c : t)
-            if (c == '.') c = ',';
-    return texts;
-}
-
-const std::vector<std::string>& LireCorpus() {
-    static const auto corpus = MakeLireCorpus();
-    return corpus;
-}
-const std::vector<std::string>& EuroCorpus() {
-    static const auto corpus = MakeEuroCorpus();
-    return corpus;
-}
-const std::vector<std::string>& ItalianLireCorpus() {
-    static const auto corpus = WithComma(LireCorpus());
-    return corpus;
-}
-const std::vector<std::string>& ItalianEuroCorpus() {
-    static const auto corpus = WithComma(EuroCorpus());
-    return corpus;
-}
+using namespace valutrix::bench;
 
 // What the writer is given in practice: the euro results of the lire corpus
 // and the lire results of the euro corpus, alternating.
@@ -181,26 +89,6 @@ std::string CLibraryLireToEuro(const std::string& text) {
 
 std::string CLibraryEuroToLire(const std::string& text) {
     return CLibraryWrite(nearbyintl(CLibraryRead(text) * kCLirePerEuro));
-}
-
-// ---- helpers ----------------------------------------------------------------
-
-void CountTexts(benchmark::State& state, std::size_t texts) {
-    state.counters["texts"] = static_cast<double>(texts);
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * texts));
-}
-
-template <class Convert>
-void RunTextToText(
-    benchmark::State& state, const std::vector<std::string>& corpus, Convert convert) {
-    for (auto _ : state) {
-        for (const std::string& t : corpus) {
-            std::string r = convert(t);
-            benchmark::DoNotOptimize(r.data());
-            benchmark::ClobberMemory();
-        }
-    }
-    CountTexts(state, corpus.size());
 }
 
 // ---- reading ------------------------------------------------------------------
@@ -365,13 +253,6 @@ std::string LongDigitsText(std::size_t length) {
     std::string t = draw.Number(1) + '.';
     t += draw.AnyDigits(static_cast<unsigned>(length - t.size()));
     return t;
-}
-
-// A typical amount behind leading zeros, `length` characters in all: valid at
-// every length.
-std::string LongZeroPaddedText(std::size_t length) {
-    const std::string amount = "1234567.89";
-    return std::string(length - amount.size(), '0') + amount;
 }
 
 void LongLengths(benchmark::internal::Benchmark* b) {

@@ -39,8 +39,8 @@ Extended ScaleByPowerOfTen(Extended m, int n);
 bool TryAmountFromText(std::string_view text, char mark, Extended& value);
 
 // As TryAmountFromText, but a rejected text raises EConvertError with the
-// message "'<text>' is not a valid floating point value", quoting the whole
-// text as given.
+// message "'<text>' is not a valid floating point value", quoting the text
+// as read: all of it, or up to its first NUL, which ends it.
 Extended AmountFromText(std::string_view text, char mark);
 
 // The longest text AmountToChars writes for any double.

@@ -4,12 +4,13 @@
 #
 #   scripts/install-deps.sh COMMAND...
 #
-# COMMAND is one of: run (build the program), test (build and run the
-# tests), bench (build and run the benchmarks), gui (try the window by hand
-# under a virtual display), deb (build and check the Debian packages), cross
-# (cross-build for ARM64 and run the tests under qemu-user), web (build the
-# page and run its tests), all (everything above). Each needs the packages of the groups that its case
-# below names.
+# COMMAND is one of: build (configure and compile, no more), run (build
+# the program), test (build and run the tests), bench (build and run the
+# benchmarks), gui (try the window by hand under a virtual display), deb
+# (build and check the Debian packages), cross (cross-build for ARM64 and run
+# the tests under qemu-user), web (build the page and run its tests), format
+# (check the C++ files against .clang-format), all (everything above). Each
+# needs the packages of the groups that its case below names.
 set -euo pipefail
 
 # Package groups. A new group is one array here and its name in the cases
@@ -36,6 +37,9 @@ group_weston=(weston)
 # which also formats the installed manual pages). The package build needs no
 # fakeroot: debian/control says Rules-Requires-Root: no.
 group_deb=(build-essential debhelper dpkg-dev lintian groff-base)
+# The format check of the C++ files (make format-check): the clang-format
+# that .clang-format is written for, Debian 12's 14.
+group_format=(clang-format)
 # The ARM64 cross compiler, qemu-user to run its programs, and GoogleTest's
 # sources to build for that target.
 group_cross=(g++-aarch64-linux-gnu qemu-user googletest)
@@ -52,7 +56,7 @@ command -v npm >/dev/null || group_web+=(npm)
 # Pashto's, whose decimal separator takes two bytes in UTF-8.
 test_locales=(it_IT en_US ps_AF)
 
-usage() { echo "usage: $0 [run|test|bench|gui|deb|cross|web|all]..." >&2; exit 2; }
+usage() { echo "usage: $0 [build|run|test|bench|gui|deb|cross|web|format|all]..." >&2; exit 2; }
 
 groups=()
 locales_wanted=()
@@ -67,7 +71,8 @@ for command in "$@"; do
     deb)       groups+=(build deb wayland weston) ;;
     cross)     groups+=(build test cross); locales_wanted+=("${test_locales[@]}") ;;
     web)       groups+=(build test web); locales_wanted+=("${test_locales[@]}") ;;
-    all)       groups+=(build test bench gui wayland weston deb cross web)
+    format)    groups+=(format) ;;
+    all)       groups+=(build test bench gui wayland weston deb cross web format)
                locales_wanted+=("${test_locales[@]}") ;;
     *) usage ;;
   esac

@@ -7,18 +7,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <memory>
 #include <string>
 
 #include "app/application.h"
-#include "core/amount_text.h"
-#include "core/extended.h"
 #include "dialog_watcher.h"
+#include "tests/ui/shown_form.h"
 #include "ui/form1.h"
 #include "ui/handler_guard.h"
 
 using valutrix::TApplication;
-using valutrix::TForm1;
 
 namespace {
 
@@ -31,14 +28,10 @@ QString InvalidLire(const QString& text) {
 
 }  // namespace
 
-class BadInputTest : public QObject {
+class BadInputTest : public ShownFormTest {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
-
     void pastedText_data();
     void pastedText();
     void bothFieldsEditedBetweenPresses();
@@ -47,28 +40,7 @@ private slots:
 private:
     // Puts `text` into `field` the way a user pastes it: select all, Ctrl+V.
     void Paste(QLineEdit* field, const QString& text);
-
-    std::unique_ptr<TForm1> form;
 };
-
-void BadInputTest::initTestCase() {
-    // The euro field is read by the environment's conventions first; the C
-    // locale's are the same everywhere.
-    qputenv("LC_ALL", "C");
-    valutrix::InitFloatingPoint();
-}
-
-void BadInputTest::init() {
-    valutrix::SetDecimalMark(',');
-    form = std::make_unique<TForm1>();
-    form->show();
-    QVERIFY(QTest::qWaitForWindowActive(form.get()));
-}
-
-void BadInputTest::cleanup() {
-    form.reset();
-    QVERIFY(!valutrix::TakeHandlerException());
-}
 
 void BadInputTest::Paste(QLineEdit* field, const QString& text) {
     QGuiApplication::clipboard()->setText(text);

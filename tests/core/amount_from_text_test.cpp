@@ -152,7 +152,8 @@ TEST(AmountFromText, PointMarkReadsThousandsAsDecimals) {
     EXPECT_THROW(AmountFromText("1,5", '.'), EConvertError);
 }
 
-TEST(AmountFromText, MessageQuotesTheWholeText) {
+TEST(AmountFromText, MessageQuotesTheTextAsRead) {
+    using namespace std::string_literals;
     const struct {
         std::string text;
         std::string message;
@@ -162,6 +163,11 @@ TEST(AmountFromText, MessageQuotesTheWholeText) {
         {"", "'' is not a valid floating point value"},
         {std::string(5000, 'x'),
             "'" + std::string(5000, 'x') + "' is not a valid floating point value"},
+        // A NUL ends the text: the quote stops there too.
+        {"12 lire\0 and more"s, "'12 lire' is not a valid floating point value"},
+        {"\0"
+         "5"s,
+            "'' is not a valid floating point value"},
     };
     for (const auto& c : cases) {
         try {
@@ -244,8 +250,8 @@ TEST(AmountFromText, ReadingLeavesTheCallersFloatingPointState) {
     // Each of these raises a fault flag on the way, and none is left: the
     // largest exact mantissa scaled just past the top of the range, scaled
     // into the subnormals, and a long mantissa that overflows digit by digit.
-    const std::string fault[] = {"18446744073709551615e4913", "1e-4940", "1,5e-4935",
-        std::string(5000, '7')};
+    const std::string fault[] = {
+        "18446744073709551615e4913", "1e-4940", "1,5e-4935", std::string(5000, '7')};
     for (const std::string& text : fault) {
         InitFloatingPoint();
         TryAmountFromText(text, ',', value);

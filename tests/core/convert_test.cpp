@@ -130,10 +130,15 @@ TEST(DecimalMark, FollowsTheEnvironment) {
         EXPECT_EQ(RefreshDecimalMark(), c.mark) << c.lcAll;
         EXPECT_EQ(decimalMark(), c.mark) << c.lcAll;
     }
+    // A mark set by hand lasts only until the next refresh, which reads the
+    // environment again.
+    SetDecimalMark(',');
+    setenv("LC_ALL", "C", 1);
+    EXPECT_EQ(RefreshDecimalMark(), '.');
+    EXPECT_EQ(decimalMark(), '.');
     if (saved) setenv("LC_ALL", keep.c_str(), 1);
     else unsetenv("LC_ALL");
-    SetDecimalMark(',');
-    EXPECT_EQ(decimalMark(), ',');
+    SetDecimalMark(',');  // the mark the other tests expect
 }
 
 TEST(DecimalMark, RealLocaleWithATwoByteSeparator) {

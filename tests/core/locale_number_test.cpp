@@ -7,8 +7,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <random>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -164,8 +164,8 @@ double Correct(const std::string& normalized) {
 TEST(ShortDecimal, TakesFifteenDigitsAndPowersUpToTwentyTwo) {
     const std::string accepted[] = {"0", "-0", "0.000", "0e99999", "1234.56", "0.1", "-0.000001",
         "999999999999999", "-99999999999999.9", "1e22", "1e-22", "9.99999999999999e-8",
-        "123456789012345e7", "0.000123e-10", "000000000000000000001.5", "1.000", "5e0", "7.",
-        ".5", "0.3e-21",
+        "123456789012345e7", "0.000123e-10", "000000000000000000001.5", "1.000", "5e0", "7.", ".5",
+        "0.3e-21",
         // Surely below 10^-324: zero, whatever the number of digits.
         "1e-325", "-9.99e-325", "123456789012345678901234567890e-400", "1e-99999999999999999999",
         "0." + std::string(5000, '0') + "1"};
@@ -204,7 +204,8 @@ TEST(ShortDecimal, MatchesACorrectReaderOnRandomTexts) {
             default: text += "e-" + std::to_string(300 + draw() % 60);  // around zero's edge
         }
         if (const auto got = Short(text)) {
-            ASSERT_EQ(std::bit_cast<std::uint64_t>(*got), std::bit_cast<std::uint64_t>(Correct(text)))
+            ASSERT_EQ(
+                std::bit_cast<std::uint64_t>(*got), std::bit_cast<std::uint64_t>(Correct(text)))
                 << text;
         }
     }

@@ -74,15 +74,35 @@ TEST(PowerTable, EveryEntryIsCorrectlyRounded) {
             << "1e" << 512 * j;
 }
 
-TEST(PowerTable, ScalingComposesTheEntriesInOrder) {
-    // 10^4932 = 10^4 * 10^320 * 10^4608, each product rounded.
-    const Extended expected =
-        (Extended(1) * table::kPow10Small[4] * table::kPow10Medium[10]) * table::kPow10Large[9];
-    EXPECT_EQ(BitsOf(ScaleByPowerOfTen(1, 4932)), BitsOf(expected));
-    const Extended down =
-        ((Extended(3) / table::kPow10Small[1]) / table::kPow10Medium[1]) / table::kPow10Large[1];
-    EXPECT_EQ(BitsOf(ScaleByPowerOfTen(3, -(512 + 32 + 1))), BitsOf(down));
-    EXPECT_EQ(ScaleByPowerOfTen(7, 0), Extended(7));
+TEST(PowerTable, ScalingRoundsEachStepInOrder) {
+    // M * 10^n with each factor of the table applied in turn (10^(n mod 32),
+    // then 10^(32 * ((n div 32) mod 16)), then 10^(512 * (n div 512))) and
+    // each product or quotient rounded to nearest, ties to even. The bits
+    // were computed in exact rational arithmetic: every factor as 10^k
+    // correctly rounded, every step rounded by hand. Two rows differ from
+    // the correctly rounded M * 10^n in the last bit, which only rounding
+    // each step, in this order, gives.
+    const struct {
+        std::uint64_t m;
+        int n;
+        std::uint16_t signExponent;
+        std::uint64_t significand;
+    } cases[] = {
+        {1, 4932, 0x7FFE, 0xD72CB2A95C7EF6CD},  // 10^4 * 10^320 * 10^4608
+        {1, 4000, 0x73E6, 0xD1BA8323FE558C62},  // correctly rounded: ...C61
+        {3, -545, 0x38EE, 0x8C79219D5D7FBF70},  // 3 / 10 / 10^32 / 10^512; ...F71
+        {5, 4187, 0x7656, 0x96A12CC5DA9ECA66},
+        {7, 23, 0x404E, 0x943B1377290CBD80},  // one factor, exact
+        {9007199254740993, -300, 0x3C4F, 0xAB70FE17C79ACC26},
+        {123456789, -4921, 0x003E, 0xCBD6694E1B0671E5},
+        {1, -4931, 0x0002, 0xBE5B66ECBCE0B7B1},  // near the bottom of the normal range
+    };
+    for (const auto& c : cases) {
+        const Extended want = MakeExtended(c.signExponent, c.significand);
+        EXPECT_EQ(BitsOf(ScaleByPowerOfTen(static_cast<Extended>(c.m), c.n)), BitsOf(want))
+            << "1e" << c.n;
+    }
+    EXPECT_EQ(BitsOf(ScaleByPowerOfTen(7, 0)), BitsOf(Extended(7)));
     const Extended huge = ScaleByPowerOfTen(1, 4000);
     EXPECT_EQ(ScaleByPowerOfTen(huge, -5120), Extended(0)) << "n <= -5120 is zero without dividing";
     EXPECT_GT(ScaleByPowerOfTen(huge, -5119), Extended(0));

@@ -4,19 +4,15 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
-#include <memory>
 #include <optional>
 #include <string>
 #include <typeinfo>
 
-#include "core/amount_text.h"
 #include "core/exceptions.h"
-#include "core/extended.h"
 #include "core/variant.h"
+#include "tests/ui/shown_form.h"
 #include "ui/form1.h"
 #include "ui/handler_guard.h"
-
-using valutrix::TForm1;
 
 namespace {
 
@@ -48,14 +44,10 @@ std::optional<Failure> TakeFailure() {
 
 }  // namespace
 
-class ConvertCommandTest : public QObject {
+class ConvertCommandTest : public ShownFormTest {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
-
     // Runs first: the flag's start value exists only once per process.
     void atStartConvertReadsTheEmptyEuroFieldAndChangesNothing();
 
@@ -74,28 +66,7 @@ private:
     // all, type.
     void Type(QLineEdit* field, const QString& text);
     std::optional<Failure> PressConvert();
-
-    std::unique_ptr<TForm1> form;
 };
-
-void ConvertCommandTest::initTestCase() {
-    // Euro texts are read by the numeric conventions of the environment's
-    // locale first; the C locale's are the same on every machine.
-    qputenv("LC_ALL", "C");
-    valutrix::InitFloatingPoint();
-}
-
-void ConvertCommandTest::init() {
-    valutrix::SetDecimalMark(',');
-    form = std::make_unique<TForm1>();
-    form->show();
-    QVERIFY(QTest::qWaitForWindowActive(form.get()));
-}
-
-void ConvertCommandTest::cleanup() {
-    form.reset();
-    valutrix::TakeHandlerException();
-}
 
 void ConvertCommandTest::Type(QLineEdit* field, const QString& text) {
     QTest::mouseClick(field, Qt::LeftButton);

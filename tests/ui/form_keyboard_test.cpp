@@ -4,15 +4,11 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
-#include <memory>
 #include <utility>
 
-#include "core/amount_text.h"
-#include "core/extended.h"
+#include "tests/ui/shown_form.h"
 #include "ui/form1.h"
 #include "ui/handler_guard.h"
-
-using valutrix::TForm1;
 
 namespace {
 
@@ -26,14 +22,10 @@ struct Key {
 
 Q_DECLARE_METATYPE(Key)
 
-class FormKeyboardTest : public QObject {
+class FormKeyboardTest : public ShownFormTest {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
-
     void firstActivationFocusesTheButton();
     void focusMoves_data();
     void focusMoves();
@@ -51,24 +43,7 @@ private slots:
 
 private:
     QWidget* Widget(const QString& name) const { return form->findChild<QWidget*>(name); }
-
-    std::unique_ptr<TForm1> form;
 };
-
-void FormKeyboardTest::initTestCase() { valutrix::InitFloatingPoint(); }
-
-void FormKeyboardTest::init() {
-    valutrix::SetDecimalMark(',');
-    form = std::make_unique<TForm1>();
-    form->show();
-    QVERIFY(QTest::qWaitForWindowActive(form.get()));
-}
-
-void FormKeyboardTest::cleanup() {
-    form.reset();
-    // A Convert that the keys ran and that failed leaves its error here.
-    valutrix::TakeHandlerException();
-}
 
 void FormKeyboardTest::firstActivationFocusesTheButton() {
     QCOMPARE(QApplication::focusWidget(), form->btnConverti);

@@ -17,6 +17,41 @@ namespace {
 
 int TextHeightOf(const QWidget& widget) { return QFontMetrics(widget.font()).height(); }
 
+// The window as laid out for each text height that a sans-serif font of
+// 11 pixels may have, worked out by hand from the designed rectangles (at
+// the design height 13): each edge x becomes round(x * height / 13), halves
+// up. A caption's size is its text's, so only its corner is fixed; a field
+// is as high as the text and its frame (8 pixels).
+struct Layout {
+    int textHeight;
+    QSize client;
+    QPoint label1, label2;
+    QRect button, lire, euro;
+};
+
+const Layout kLayouts[] = {
+    {10, {202, 122}, {31, 25}, {31, 62}, {49, 86, 112, 19}, {55, 18, 100, 18}, {55, 55, 100, 18}},
+    {11, {222, 134}, {34, 27}, {34, 68}, {54, 95, 123, 21}, {61, 20, 109, 19}, {61, 61, 109, 19}},
+    {12, {242, 146}, {37, 30}, {37, 74}, {59, 103, 134, 23}, {66, 22, 120, 20}, {66, 66, 120, 20}},
+    {13, {262, 158}, {40, 32}, {40, 80}, {64, 112, 145, 25}, {72, 24, 129, 21}, {72, 72, 129, 21}},
+    {14, {282, 170}, {43, 34}, {43, 86}, {69, 121, 156, 27}, {78, 26, 138, 22}, {78, 78, 138, 22}},
+    {15, {302, 182}, {46, 37}, {46, 92}, {74, 129, 167, 29}, {83, 28, 149, 23}, {83, 83, 149, 23}},
+    {16, {322, 194}, {49, 39}, {49, 98}, {79, 138, 178, 31}, {89, 30, 158, 24}, {89, 89, 158, 24}},
+    {17, {343, 207}, {52, 42}, {52, 105}, {84, 146, 189, 33}, {94, 31, 169, 25}, {94, 94, 169, 25}},
+    {18, {363, 219}, {55, 44}, {55, 111}, {89, 155, 200, 35}, {100, 33, 178, 26},
+        {100, 100, 178, 26}},
+    {19, {383, 231}, {58, 47}, {58, 117}, {94, 164, 211, 36}, {105, 35, 189, 27},
+        {105, 105, 189, 27}},
+    {20, {403, 243}, {62, 49}, {62, 123}, {98, 172, 224, 39}, {111, 37, 198, 28},
+        {111, 111, 198, 28}},
+};
+
+const Layout* LayoutFor(int textHeight) {
+    for (const Layout& layout : kLayouts)
+        if (layout.textHeight == textHeight) return &layout;
+    return nullptr;
+}
+
 // The leftmost and rightmost columns of `image` that hold a pixel darker than
 // mid-grey, or (-1, -1).
 std::pair<int, int> InkColumns(const QImage& image) {
@@ -54,14 +89,16 @@ private slots:
 
 void FormLayoutTest::frame() {
     TForm1 form;
-    const int scale = TextHeightOf(form);
+    const Layout* layout = LayoutFor(TextHeightOf(form));
+    QVERIFY2(layout,
+        qPrintable(
+            QStringLiteral("no layout worked out for text height %1").arg(TextHeightOf(form))));
     QCOMPARE(form.windowTitle(), QStringLiteral("Valutrix con VCL"));
     QCOMPARE(form.objectName(), QStringLiteral("Form1"));
     QCOMPARE(form.pos(), QPoint(192, 114));
-    const QSize client = ScaleDesignRect(QRect(0, 0, 262, 158), scale).size();
-    QCOMPARE(form.size(), client);
-    QCOMPARE(form.minimumSize(), client);
-    QCOMPARE(form.maximumSize(), client);
+    QCOMPARE(form.size(), layout->client);
+    QCOMPARE(form.minimumSize(), layout->client);
+    QCOMPARE(form.maximumSize(), layout->client);
 
     const Qt::WindowFlags flags = form.windowFlags();
     QVERIFY(form.isWindow());
@@ -80,25 +117,28 @@ void FormLayoutTest::frame() {
 void FormLayoutTest::controls_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("className");
-    QTest::addColumn<QRect>("designed");
     QTest::addColumn<QString>("text");
 
     QTest::newRow("Label1") << "Label1"
-                            << "QLabel" << QRect(40, 32, 20, 13) << "Lire:";
+                            << "QLabel"
+                            << "Lire:";
     QTest::newRow("Label2") << "Label2"
-                            << "QLabel" << QRect(40, 80, 25, 13) << "Euro:";
+                            << "QLabel"
+                            << "Euro:";
     QTest::newRow("btnConverti") << "btnConverti"
-                                 << "QPushButton" << QRect(64, 112, 145, 25) << "Converti !";
+                                 << "QPushButton"
+                                 << "Converti !";
     QTest::newRow("edtLire") << "edtLire"
-                             << "QLineEdit" << QRect(72, 24, 129, 21) << "";
+                             << "QLineEdit"
+                             << "";
     QTest::newRow("edtEuro") << "edtEuro"
-                             << "QLineEdit" << QRect(72, 72, 129, 21) << "";
+                             << "QLineEdit"
+                             << "";
 }
 
 void FormLayoutTest::controls() {
     QFETCH(QString, name);
     QFETCH(QString, className);
-    QFETCH(QRect, designed);
     QFETCH(QString, text);
 
     TForm1 form;
@@ -108,19 +148,15 @@ void FormLayoutTest::controls() {
     QCOMPARE(control->metaObject()->className(), qPrintable(className));
     QCOMPARE(control->property("text").toString(), text);
 
-    // Captions and fields take their height from the text; everything else is
-    // the designed rectangle, scaled to the text height.
-    const int textHeight = TextHeightOf(*control);
-    const QRect expected = ScaleDesignRect(designed, textHeight);
-    QCOMPARE(control->pos(), expected.topLeft());
-    if (className == QLatin1String("QLineEdit")) {
-        QCOMPARE(control->width(), expected.width());
-        QCOMPARE(control->height(), textHeight + 8);
-    } else if (className == QLatin1String("QPushButton")) {
-        QCOMPARE(control->size(), expected.size());
-    }
-    if (textHeight == valutrix::kDesignTextHeight && className != QLatin1String("QLabel"))
-        QCOMPARE(control->geometry(), designed);
+    const Layout* layout = LayoutFor(TextHeightOf(*control));
+    QVERIFY2(layout,
+        qPrintable(
+            QStringLiteral("no layout worked out for text height %1").arg(TextHeightOf(*control))));
+    const QHash<QString, QRect> placed{
+        {"btnConverti", layout->button}, {"edtLire", layout->lire}, {"edtEuro", layout->euro}};
+    const QHash<QString, QPoint> corners{{"Label1", layout->label1}, {"Label2", layout->label2}};
+    if (className == QLatin1String("QLabel")) QCOMPARE(control->pos(), corners.value(name));
+    else QCOMPARE(control->geometry(), placed.value(name));
 
     // The members are the controls of those names.
     const QHash<QString, QWidget*> members{{"Label1", form.Label1}, {"Label2", form.Label2},
