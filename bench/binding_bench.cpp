@@ -44,11 +44,14 @@ bool ReadLines(const std::string& file, std::vector<std::string>& lines) {
 
 void ConvertAll(benchmark::State& state, const Corpus* corpus) {
     const int toEuro = corpus->toEuro ? 1 : 0;
+    // The conventions of en-US, as the page under that language sets them.
+    std::memcpy(vx_input(2), ".,", 2);
+    vx_set_conventions(1, 1, 1);
     std::size_t outcomeBytes = 0;
     for (auto _ : state) {
         for (const std::string& text : corpus->texts) {
             std::memcpy(vx_input(text.size()), text.data(), text.size());
-            benchmark::DoNotOptimize(vx_convert(text.size(), toEuro, '.', ".", ",", 1));
+            benchmark::DoNotOptimize(vx_convert(text.size(), toEuro));
             outcomeBytes += vx_outcome_size();
         }
     }
@@ -66,10 +69,9 @@ int main(int argc, char** argv) {
         const std::string arg = argv[i];
         const std::size_t equals = arg.find('=');
         const std::size_t colon = arg.find(':', equals == std::string::npos ? 0 : equals);
-        const std::string direction =
-            equals == std::string::npos || colon == std::string::npos
-                ? std::string()
-                : arg.substr(equals + 1, colon - equals - 1);
+        const std::string direction = equals == std::string::npos || colon == std::string::npos
+                                          ? std::string()
+                                          : arg.substr(equals + 1, colon - equals - 1);
         if (direction != "to-euro" && direction != "to-lire") {
             std::fprintf(stderr, "valutrix-binding-bench: '%s' is not NAME=to-euro|to-lire:FILE\n",
                 arg.c_str());
@@ -86,7 +88,8 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond);
     }
     if (corpora.empty()) {
-        std::fprintf(stderr, "usage: valutrix-binding-bench [--benchmark_...] NAME=to-euro|to-lire:FILE...\n");
+        std::fprintf(stderr,
+            "usage: valutrix-binding-bench [--benchmark_...] NAME=to-euro|to-lire:FILE...\n");
         return 2;
     }
     benchmark::RunSpecifiedBenchmarks();
