@@ -13,14 +13,17 @@ const pageUrl = pathToFileURL(path.join(site, 'index.html')).href;
 // Where the tests keep what they leave for a reader (screenshots).
 const artefacts = path.resolve(process.env.ARTEFACTS || path.join(site, '../test-artefacts'));
 
-function launch() {
-  return chromium.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking',
-           '--disable-component-update', '--disable-sync', '--no-first-run'],
-  });
-}
+const launchOptions = {
+  executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+  headless: true,
+  args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking',
+         '--disable-component-update', '--disable-sync', '--no-first-run'],
+};
+const launch = () => chromium.launch(launchOptions);
+// A browser with a profile on the disk: Chromium installs no app from the
+// off-the-record contexts that launch() gives.
+const launchWithProfile = (dir, contextOptions) =>
+  chromium.launchPersistentContext(dir, { ...launchOptions, ...contextOptions });
 
 // A fresh page in a new context (options: browser language, viewport, ...),
 // opened at `url` and ready for input; console errors and uncaught
@@ -89,4 +92,4 @@ async function axeViolations(page) {
   return violations;
 }
 
-module.exports = { site, pageUrl, artefacts, launch, openPage, serve, axeViolations };
+module.exports = { site, pageUrl, artefacts, launch, launchWithProfile, openPage, serve, axeViolations };
