@@ -254,8 +254,10 @@ const undoCases = [
     keys: [['lire', 'Control+z']], lire: '96814', euro: '50', focus: 'edtLire' },
   { name: "Ctrl+Z in euro after a result replaced the user's euro text",
     steps: [['euro', '7'], ['lire', '10000'], ['convert']],
-    keys: [['euro', 'Control+z'], ['euro', 'Control+Shift+z'], ['euro', 'Control+y']],
-    lire: '10000', euro: '5,16', focus: 'edtEuro' },
+    keys: [['euro', 'Control+z']], lire: '10000', euro: '5,16', focus: 'edtEuro' },
+  { name: 'nothing to redo either in a field a result was written into',
+    steps: [['euro', '7'], ['euro', 'Control+z'], ['lire', '10000'], ['convert']],
+    keys: [['euro', 'Control+Shift+z'], ['euro', 'Control+y']], lire: '10000', euro: '5,16', focus: 'edtEuro' },
   { name: 'Ctrl+Z in the source field undoes its typing only', steps: [['lire', '10000'], ['convert']],
     keys: [['lire', 'Control+z']], lire: '', euro: '5,16', focus: 'edtLire' },
   { name: 'Ctrl+Shift+Z in the source field redoes it', steps: [['lire', '10000'], ['convert']],
@@ -273,7 +275,7 @@ for (const c of undoCases) {
     for (const [field, text] of c.steps) {
       if (field === 'convert') { await w.button.click(); continue; }
       await w[field].focus();
-      if (text === 'Home') await w.page.keyboard.press('Home');
+      if (text === 'Home' || text.startsWith('Control+')) await w.page.keyboard.press(text);
       else await w.page.keyboard.type(text);
     }
     for (const [field, keys] of c.keys) {
