@@ -1,6 +1,8 @@
 // The converter page in the system's Chromium, headless, opened from the disk:
 // the Convert command in both directions under an Italian and an English
-// browser, the direction rule, every failure's dialog, the focus and the keys.
+// browser, the direction rule, every failure's dialog, the focus and the keys,
+// undo and redo, the layout on a phone and on a large screen, and axe-core's
+// accessibility rules.
 //
 //   node --test web/tests/page.test.js   (SITE=build/web/site by default)
 'use strict';
