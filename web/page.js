@@ -182,9 +182,10 @@ ValutrixCore({ wasmBinary: wasmBytes(self.valutrixCoreWasm) }).then((core) => {
   // The number conventions go to the core once, after the page is ready, or
   // at the first conversion if that comes sooner: the first number-format
   // look-up of a page costs tens of milliseconds, longer than compiling the
-  // core. One conversion each way then runs every path of the core once
-  // (a result and a failure), so that the user's first is as quick as later
-  // ones; it writes nothing into the fields.
+  // core. A few conversions each way then run the core's main paths once
+  // (results with and without grouping, a failure), compiled and warm, so
+  // that the user's first conversion is as quick as later ones; they write
+  // nothing into the fields.
   let conventionsSet = false;
   function setConventions() {
     if (conventionsSet) return;
@@ -199,7 +200,7 @@ ValutrixCore({ wasmBinary: wasmBytes(self.valutrixCoreWasm) }).then((core) => {
   }
   function prepare() {
     if (!conventionsSet) setConventions();
-    for (const text of ['1', 'x']) {
+    for (const text of ['10000', '1e6', '1.5', '1,5', '1.000,5', '1,000.5', 'x']) {
       convert(true, text);
       convert(false, text);
     }
