@@ -154,18 +154,27 @@ function nativeTimes(sets) {
 
 // Milliseconds of the button's click handler converting 10000 lire: the first
 // time in a fresh page 100 ms after it is ready, then twice more; `loads` pages.
-async function firstConversionTimes(browser, url) {
+// With `captionFirst`, a click on the lire caption comes before them: the
+// first click of any kind in a page costs the browser more than the later
+// ones, whatever its handler does, and this tells the two apart.
+async function firstConversionTimes(browser, url, captionFirst) {
   const first = [];
   const later = [];
+  const caption = [];
   for (let i = 0; i < loads; i += 1) {
     const context = await browser.newContext({ locale: 'en-US' });
     const page = await context.newPage();
     await page.goto(url);
     await page.waitForSelector('html[data-ready="true"]');
-    const times = await page.evaluate(() => new Promise((resolve) => setTimeout(() => {
+    const times = await page.evaluate((withCaption) => new Promise((resolve) => setTimeout(() => {
       const lire = document.getElementById('edtLire');
       const button = document.getElementById('btnConverti');
       const clicks = [];
+      if (withCaption) {
+        const start = performance.now();
+        document.getElementById('Label1').click();
+        clicks.push(performance.now() - start);
+      }
       for (const text of ['10000', '20000', '30000']) {
         lire.value = text;
         lire.dispatchEvent(new Event('input'));
@@ -174,12 +183,13 @@ async function firstConversionTimes(browser, url) {
         clicks.push(performance.now() - start);
       }
       resolve(clicks);
-    }, 100)));
+    }, 100)), captionFirst);
+    if (captionFirst) caption.push(times.shift());
     first.push(times[0]);
     later.push(...times.slice(1));
     await context.close();
   }
-  return { first, later };
+  return { first, later, caption };
 }
 
 (async () => {
@@ -208,7 +218,8 @@ async function firstConversionTimes(browser, url) {
   const browser = await chromium.launch({ executablePath: chromiumPath, args: browserArgs });
   const floor = await readyTimes(browser, pathToFileURL(path.join(bare, 'index.html')).href);
   const ready = await readyTimes(browser, pathToFileURL(path.join(site, 'index.html')).href);
-  const clicks = await firstConversionTimes(browser, pathToFileURL(path.join(site, 'index.html')).href);
+  const clicks = await firstConversionTimes(browser, pathToFileURL(path.join(site, 'index.html')).href, false);
+  const afterCaption = await firstConversionTimes(browser, pathToFileURL(path.join(site, 'index.html')).href, true);
   await browser.close();
   // The first load after the browser started finds its caches cold.
   const summary = (times) => `median ${median(times).toFixed(1)} ms, first ${times[0].toFixed(1)} ms, ` +
@@ -216,9 +227,10 @@ async function firstConversionTimes(browser, url) {
   console.log(`ready for input after navigation, ${loads} loads: ${summary(ready)}; ` +
               `a bare page: ${summary(floor)}; ratio of the medians ${(median(ready) / median(floor)).toFixed(2)}, ` +
               'at most 1.5');
-  console.log(`the button's click handler, 10000 lire: first after a load median ${median(clicks.first).toFixed(2)} ms ` +
-              `(max ${Math.max(...clicks.first).toFixed(2)}), the next ones median ${median(clicks.later).toFixed(2)} ms ` +
-              `(max ${Math.max(...clicks.later).toFixed(2)})`);
+  const spread = (times) => `median ${median(times).toFixed(2)} ms (max ${Math.max(...times).toFixed(2)})`;
+  console.log(`the button's click handler, 10000 lire, ${loads} loads: as the first click after a load ` +
+              `${spread(clicks.first)}; the next ones ${spread(clicks.later)}; after a first click on a caption ` +
+              `(${spread(afterCaption.caption)}) ${spread(afterCaption.first)}`);
 
   const sets = await corpora();
   const page = await pageTimes(sets);
