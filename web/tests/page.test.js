@@ -383,3 +383,17 @@ for (const s of screens) {
     await w.close();
   });
 }
+
+// Browsers without Uint8Array.fromBase64 decode the module's bytes in script.
+test('the page converts where the browser lacks Uint8Array.fromBase64', async () => {
+  const context = await browser.newContext({ locale: 'it-IT' });
+  await context.addInitScript(() => { delete Uint8Array.fromBase64; });
+  const page = await context.newPage();
+  await page.goto(support.pageUrl);
+  await page.waitForSelector('html[data-ready="true"]');
+  assert.equal(await page.evaluate(() => typeof Uint8Array.fromBase64), 'undefined');
+  await page.fill('#edtLire', '10000');
+  await page.click('#btnConverti');
+  assert.equal(await page.inputValue('#edtEuro'), '5,16');
+  await context.close();
+});
