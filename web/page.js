@@ -170,7 +170,7 @@ btnConverti.focus();
 // The module's bytes come from valutrix-core-wasm.js as base64: the loader
 // then fetches nothing, which the Content-Security-Policy would refuse.
 function wasmBytes(base64) {
-  // Native where the browser has it (Chromium 140, Firefox 133, Safari 18.2).
+  // The browser's own decoder where it has one, a loop over atob's text else.
   if (typeof Uint8Array.fromBase64 === 'function') return Uint8Array.fromBase64(base64);
   const text = atob(base64);
   const bytes = new Uint8Array(text.length);
