@@ -24,11 +24,15 @@ const texts = [
   { name: 'a last line of CR alone', input: '10000\n\r' },
   { name: 'an empty line, then no LF at the end', input: '\n10000' },
   { name: 'no text at all', input: '' },
+  // Under ps_AF the decimal point is two bytes: the mark is '.' then.
+  { name: 'a decimal point of two bytes', input: '1936.27\n1\u066b5\n1.5\r\n1\u066b5\r' },
 ];
 const runs = [
   { direction: '--to-euro', locale: 'C' },
   { direction: '--to-euro', locale: 'it_IT.UTF-8' },
   { direction: '--to-lire', locale: 'it_IT.UTF-8' },
+  { direction: '--to-euro', locale: 'ps_AF.UTF-8' },
+  { direction: '--to-lire', locale: 'ps_AF.UTF-8' },
 ];
 
 for (const t of texts) {
