@@ -73,24 +73,36 @@ test-arm64: build
 	ctest --preset arm64 -j $(JOBS) -LE e2e
 	ctest --preset arm64 -L e2e --verbose
 
-# The page: the core in WebAssembly (software model of the extended format)
-# with the window's behaviour in HTML, the whole site in build/web/site.
-# test-web runs the WebAssembly core in Node against the dev build's (x87)
-# converter on the generated amount texts, then the page's tests in the
+# The page: the core in WebAssembly (software model of the extended format,
+# CMake preset web configured by emscripten's emcmake) with the window's
+# behaviour in HTML, the whole site in build/web/site, installable and
+# offline. test-web runs the WebAssembly core in Node against the dev build's
+# (x87) converter on the generated amount texts, then the page's tests in the
 # system's Chromium, headless, driven by playwright-core (web/package-lock.json).
-.PHONY: web test-web
+.PHONY: web test-web web-site web-npm
 WEB_TEXTS ?= 200000
 
 web:
 	@scripts/install-deps.sh web
-	web/build.sh build/web/site
+	@$(MAKE) --no-print-directory web-site
+
+# The build of web without the set-up, for the commands that did it already.
+# Debian's emscripten finds its node modules (acorn) only through NODE_PATH.
+web-site: export NODE_PATH := $(or $(NODE_PATH),/usr/share/nodejs)
+web-site:
+	emcmake cmake --preset web >/dev/null
+	cmake --build --preset web -j $(JOBS)
+
+web-npm:
+	cd web && npm ci --no-audit --no-fund --loglevel=error
 
 # The page's size, its time to ready and its conversion time beside the same
 # binding compiled natively (bench/binding_bench.cpp), in one run.
 .PHONY: bench-web
 WEB_BENCH_TEXTS ?= 200000
-bench-web: web
+bench-web:
 	@scripts/install-deps.sh bench web
+	@$(MAKE) --no-print-directory web-site web-npm
 	cmake --preset bench >/dev/null
 	cmake --build --preset bench -j $(JOBS) --target valutrix-binding-bench
 	cmake --preset dev >/dev/null
@@ -98,15 +110,16 @@ bench-web: web
 	mkdir -p build/web/bench
 	build/dev/tests/e2e/amount-texts --to-euro --mark . --count $(WEB_BENCH_TEXTS) >build/web/bench/lire.txt
 	build/dev/tests/e2e/amount-texts --to-lire --mark . --count $(WEB_BENCH_TEXTS) >build/web/bench/euro.txt
-	cd web && npm ci --no-audit --no-fund --loglevel=error
 	node web/bench/page-bench.js build/web/site build/web/bench/lire.txt build/web/bench/euro.txt \
 	  build/bench/bench/valutrix-binding-bench
 
-test-web: web
+test-web:
 	@scripts/install-deps.sh web
+	@$(MAKE) --no-print-directory web-site web-npm
 	cmake --preset dev >/dev/null
 	cmake --build --preset dev -j $(JOBS) --target valutrix-convert amount-texts
 	tests/e2e/compare-converters.sh --reference build/dev/cli/valutrix-convert \
 	  --candidate build/web/node/valutrix-convert --texts build/dev/tests/e2e/amount-texts --count $(WEB_TEXTS)
-	cd web && npm ci --no-audit --no-fund --loglevel=error
-	SITE=$(CURDIR)/build/web/site node --test web/tests/
+	SITE=$(CURDIR)/build/web/site CONVERT=$(CURDIR)/build/dev/cli/valutrix-convert \
+	  NODE_CONVERT=$(CURDIR)/build/web/node/valutrix-convert SITE_BUILD=$(CURDIR)/build/web \
+	  node --test --test-concurrency=1 web/tests/

@@ -44,11 +44,14 @@ bool ReadLines(const std::string& file, std::vector<std::string>& lines) {
 
 void ConvertAll(benchmark::State& state, const Corpus* corpus) {
     const int toEuro = corpus->toEuro ? 1 : 0;
+    // The conventions of en-US, as the page under that language sets them.
+    std::memcpy(vx_input(2), ".,", 2);
+    vx_set_conventions(1, 1, 1);
     std::size_t outcomeBytes = 0;
     for (auto _ : state) {
         for (const std::string& text : corpus->texts) {
             std::memcpy(vx_input(text.size()), text.data(), text.size());
-            benchmark::DoNotOptimize(vx_convert(text.size(), toEuro, '.', ".", ",", 1));
+            benchmark::DoNotOptimize(vx_convert(text.size(), toEuro));
             outcomeBytes += vx_outcome_size();
         }
     }

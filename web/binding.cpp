@@ -1,5 +1,6 @@
-// The page's binding over the core: the two buffers it owns and the one call
-// that converts in either direction, catching every failure as its message.
+// The page's binding over the core: the two buffers it owns, the number
+// conventions set once, and the one call that converts in either direction,
+// catching every failure as its message.
 #include "web/binding.h"
 
 #include <cstddef>
@@ -15,6 +16,8 @@ namespace {
 
 std::string outcome;
 std::string input;
+valutrix::NumberConventions conventions;
+char mark = valutrix::DecimalMarkOf(conventions);
 
 }  // namespace
 
@@ -25,20 +28,23 @@ char* vx_input(std::size_t capacity) {
     return input.data();
 }
 
-const char* vx_convert(std::size_t size, int toEuro, int mark, const char* decimalPoint,
-    const char* thousandsSeparator, int groupsOfThree) {
+void vx_set_conventions(std::size_t pointSize, std::size_t separatorSize, int groupsOfThree) {
+    const std::string_view given(input.data(), input.size());
+    conventions.decimalPoint = std::string(given.substr(0, pointSize));
+    conventions.thousandsSeparator =
+        std::string(given.substr(conventions.decimalPoint.size(), separatorSize));
+    conventions.groupsOfThree = groupsOfThree != 0;
+    mark = valutrix::DecimalMarkOf(conventions);
+}
+
+const char* vx_convert(std::size_t size, int toEuro) {
     const std::string_view text(input.data(), size < input.size() ? size : input.size());
     outcome.clear();
     try {
         if (toEuro) {
-            outcome = "=" + valutrix::LireTextToEuroText(text, static_cast<char>(mark));
+            outcome = "=" + valutrix::LireTextToEuroText(text, mark);
         } else {
-            valutrix::NumberConventions conventions;
-            conventions.decimalPoint = decimalPoint;
-            conventions.thousandsSeparator = thousandsSeparator;
-            conventions.groupsOfThree = groupsOfThree != 0;
-            outcome =
-                "=" + valutrix::EuroTextToLireText(text, static_cast<char>(mark), conventions);
+            outcome = "=" + valutrix::EuroTextToLireText(text, mark, conventions);
         }
     } catch (const valutrix::Exception& e) {
         outcome = "!" + valutrix::MessageWithFullStop(e.Message());

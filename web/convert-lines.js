@@ -7,7 +7,9 @@
 //   node convert-lines.js --to-euro|--to-lire DECIMAL_POINT THOUSANDS_SEPARATOR GROUPS_OF_THREE
 //
 // The number conventions are given as the batch converter takes them from its
-// locale; the decimal mark is the decimal point if it is one byte, else '.'.
+// locale; the core derives the decimal mark from them. Lines end at '\n',
+// with a '\r' before it dropped; a last line without '\n' is taken as it
+// is, a '\r' at its end included.
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -20,17 +22,14 @@ if (direction !== '--to-euro' && direction !== '--to-lire') {
 }
 const lineLimit = 1024 * 1024;
 
-ValutrixCore().then((core) => {
-  const pointBytes = Buffer.from(decimalPoint, 'utf8');
-  const mark = pointBytes.length === 1 ? pointBytes[0] : 0x2e;
-  const cString = (text) => {
-    const bytes = Buffer.from(text + '\0', 'utf8');
-    const at = core._malloc(bytes.length);
-    core.HEAPU8.set(bytes, at);
-    return at;
-  };
-  const point = cString(decimalPoint);
-  const separator = cString(thousands);
+const wasmBinary = fs.readFileSync(path.join(__dirname, 'valutrix-core.wasm'));
+ValutrixCore({ wasmBinary }).then((core) => {
+  const point = Buffer.from(decimalPoint, 'utf8');
+  const separator = Buffer.from(thousands, 'utf8');
+  const at = core._vx_input(point.length + separator.length);
+  core.HEAPU8.set(point, at);
+  core.HEAPU8.set(separator, at + point.length);
+  core._vx_set_conventions(point.length, separator.length, groups === '1' ? 1 : 0);
   const toEuro = direction === '--to-euro' ? 1 : 0;
 
   const input = fs.readFileSync(0);
@@ -40,11 +39,11 @@ ValutrixCore().then((core) => {
   let line = 0;
   let start = 0;
   while (start < input.length) {
-    let end = input.indexOf(0x0a, start);
-    const next = end < 0 ? input.length : end + 1;
-    if (end < 0) end = input.length;
+    const newline = input.indexOf(0x0a, start);
+    const end = newline < 0 ? input.length : newline;
+    const next = newline < 0 ? input.length : newline + 1;
     let stop = end;
-    if (stop > start && input[stop - 1] === 0x0d) stop -= 1;
+    if (newline >= 0 && stop > start && input[stop - 1] === 0x0d) stop -= 1;
     line += 1;
     if (stop - start > lineLimit) {
       failed = true;
@@ -53,7 +52,7 @@ ValutrixCore().then((core) => {
     } else {
       const at = core._vx_input(stop - start);
       core.HEAPU8.set(input.subarray(start, stop), at);
-      const result = core._vx_convert(stop - start, toEuro, mark, point, separator, groups === '1' ? 1 : 0);
+      const result = core._vx_convert(stop - start, toEuro);
       const size = core._vx_outcome_size();
       const bytes = Buffer.from(core.HEAPU8.subarray(result + 1, result + size));
       if (core.HEAPU8[result] === 0x3d) {  // '='

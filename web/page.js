@@ -21,16 +21,72 @@ function edtLireChange() { fromLire = true; }
 function edtEuroChange() { fromLire = false; }
 const changeHandlers = new Map([[edtLire, edtLireChange], [edtEuro, edtEuroChange]]);
 
+// Undo and redo as the window's fields have them: each field keeps its own
+// history of the user's edits, a run of typing without moving the caret being
+// one step; Ctrl+Z undoes the focused field's last step, Ctrl+Shift+Z and
+// Ctrl+Y redo it, and nothing else changes. A result written into a field
+// clears its history. The browser keeps one history for the whole page, so
+// its own undo (keys, edit menu) is replaced by this one.
+const histories = new Map([[edtLire, { undo: [], redo: [], typing: null }],
+                           [edtEuro, { undo: [], redo: [], typing: null }]]);
+const stateOf = (field) => ({ value: field.value, start: field.selectionStart, end: field.selectionEnd });
+
+function beforeEdit(event) {
+  if (event.inputType === 'historyUndo' || event.inputType === 'historyRedo') {
+    event.preventDefault();
+    stepHistory(event.target, event.inputType === 'historyUndo');
+    return;
+  }
+  const history = histories.get(event.target);
+  const before = stateOf(event.target);
+  // Typing goes on the same step while the caret stays where the last
+  // character left it.
+  const continues = event.inputType === 'insertText' && history.typing !== null &&
+    before.start === before.end && before.start === history.typing;
+  if (!continues) history.undo.push(before);
+  history.redo.length = 0;
+}
+
+function afterEdit(event) {
+  const history = histories.get(event.target);
+  history.typing = event.inputType === 'insertText' ? event.target.selectionEnd : null;
+}
+
+function stepHistory(field, undo) {
+  const history = histories.get(field);
+  const [from, to] = undo ? [history.undo, history.redo] : [history.redo, history.undo];
+  history.typing = null;
+  if (from.length === 0) return;
+  to.push(stateOf(field));
+  const state = from.pop();
+  const changed = field.value !== state.value;
+  field.value = state.value;
+  field.setSelectionRange(state.start, state.end);
+  if (changed) changeHandlers.get(field)();
+}
+
+function undoKeys(event) {
+  if (!(event.ctrlKey || event.metaKey) || event.altKey) return;
+  const key = event.key.toLowerCase();
+  if (key === 'z' || key === 'y') {
+    event.preventDefault();
+    stepHistory(event.target, key === 'z' && !event.shiftKey);
+  }
+}
+
 function setTextOf(field, text) {
   if (field.value === text) return;
   field.value = text;
+  const history = histories.get(field);
+  history.undo.length = 0;
+  history.redo.length = 0;
+  history.typing = null;
   changeHandlers.get(field)();
 }
 
 // The number conventions of the browser's language, as the batch converter
 // takes them from its locale: the decimal point, the thousands separator and
-// whether digits group by threes; the decimal mark is the decimal point when
-// it is one byte, else the full stop.
+// whether digits group by threes. The core derives the decimal mark from them.
 function numberConventions(language) {
   let format;
   try {
@@ -46,9 +102,7 @@ function numberConventions(language) {
   let thousandsSeparator = group ? group.value : '';
   if (thousandsSeparator === decimalPoint) thousandsSeparator = '';
   const groupsOfThree = groups.length > 1 && groups.slice(1).every((n) => n === 3) && groups[0] <= 3;
-  const utf8 = new TextEncoder().encode(decimalPoint);
-  const mark = utf8.length === 1 ? utf8[0] : 0x2e;
-  return { decimalPoint, thousandsSeparator, groupsOfThree, mark };
+  return { decimalPoint, thousandsSeparator, groupsOfThree };
 }
 
 // The error dialog: caption "valutrix", the message as plain text, one OK
@@ -105,31 +159,53 @@ function upAndDownAsLeftAndRight(event) {
 
 edtLire.addEventListener('input', edtLireChange);
 edtEuro.addEventListener('input', edtEuroChange);
-edtLire.addEventListener('keydown', upAndDownAsLeftAndRight);
-edtEuro.addEventListener('keydown', upAndDownAsLeftAndRight);
+for (const field of [edtLire, edtEuro]) {
+  field.addEventListener('keydown', upAndDownAsLeftAndRight);
+  field.addEventListener('keydown', undoKeys);
+  field.addEventListener('beforeinput', beforeEdit);
+  field.addEventListener('input', afterEdit);
+}
 btnConverti.focus();
 
-ValutrixCore().then((core) => {
+// The module's bytes come from valutrix-core-wasm.js as base64: the loader
+// then fetches nothing, which the Content-Security-Policy would refuse.
+function wasmBytes(base64) {
+  // The browser's own decoder where it has one, a loop over atob's text else.
+  if (typeof Uint8Array.fromBase64 === 'function') return Uint8Array.fromBase64(base64);
+  const text = atob(base64);
+  const bytes = new Uint8Array(text.length);
+  for (let i = 0; i < text.length; i += 1) bytes[i] = text.charCodeAt(i);
+  return bytes;
+}
+
+ValutrixCore({ wasmBinary: wasmBytes(self.valutrixCoreWasm) }).then((core) => {
   const encoder = new TextEncoder();
   const decoder = new TextDecoder('utf-8');
-  const cString = (text) => {
-    const bytes = encoder.encode(text + '\0');
-    const at = core._malloc(bytes.length);
-    core.HEAPU8.set(bytes, at);
-    return at;
-  };
-  // The number conventions as the core takes them, its strings in its memory.
-  // They are worked out once the page is ready, or at the first conversion
-  // if that comes sooner: the first use of Intl in a page costs 10 to 20 ms,
-  // longer than compiling the core.
-  let passed = null;
-  function conventionsForTheCore() {
-    if (!passed) {
-      const c = numberConventions(navigator.language);
-      passed = { mark: c.mark, decimalPoint: cString(c.decimalPoint),
-                 thousandsSeparator: cString(c.thousandsSeparator), groupsOfThree: c.groupsOfThree ? 1 : 0 };
+  // The number conventions go to the core once, after the page is ready, or
+  // at the first conversion if that comes sooner: the first number-format
+  // look-up of a page costs tens of milliseconds, longer than compiling the
+  // core. A few conversions each way then run the core's main paths once
+  // (results with and without grouping, a failure), compiled and warm, so
+  // that the user's first conversion is as quick as later ones; they write
+  // nothing into the fields.
+  let conventionsSet = false;
+  function setConventions() {
+    if (conventionsSet) return;
+    conventionsSet = true;
+    const c = numberConventions(navigator.language);
+    const point = encoder.encode(c.decimalPoint);
+    const separator = encoder.encode(c.thousandsSeparator);
+    const at = core._vx_input(point.length + separator.length);
+    core.HEAPU8.set(point, at);
+    core.HEAPU8.set(separator, at + point.length);
+    core._vx_set_conventions(point.length, separator.length, c.groupsOfThree ? 1 : 0);
+  }
+  function prepare() {
+    if (!conventionsSet) setConventions();
+    for (const text of ['10000', '1e6', '1.5', '1,5', '1.000,5', '1,000.5', 'x']) {
+      convert(true, text);
+      convert(false, text);
     }
-    return passed;
   }
 
   // The text's UTF-8 bytes go straight into the core's input buffer, which
@@ -171,10 +247,9 @@ ValutrixCore().then((core) => {
 
   // The outcome of one conversion: { text } or { error }.
   function convert(toEuro, text) {
-    const c = passed || conventionsForTheCore();
+    if (!conventionsSet) setConventions();
     const size = putInput(text);
-    const at = core._vx_convert(size, toEuro ? 1 : 0, c.mark, c.decimalPoint, c.thousandsSeparator,
-                                c.groupsOfThree);
+    const at = core._vx_convert(size, toEuro ? 1 : 0);
     const result = textAt(at + 1, at + core._vx_outcome_size());
     return core.HEAPU8[at] === 0x3d ? { text: result } : { error: result };
   }
@@ -197,5 +272,14 @@ ValutrixCore().then((core) => {
   };
   document.documentElement.dataset.ready = 'true';
   performance.mark('valutrix-ready');
-  setTimeout(conventionsForTheCore, 0);
+  setTimeout(prepare, 0);
 });
+
+// Served over HTTP(S), the page installs its service worker once it has
+// loaded, so that it opens offline and can be installed as an app. Opened
+// from the disk it has none and needs none.
+if ((location.protocol === 'http:' || location.protocol === 'https:') && 'serviceWorker' in navigator) {
+  window.addEventListener('load', () => {
+    navigator.serviceWorker.register('sw.js').catch(() => {});
+  });
+}

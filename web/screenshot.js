@@ -14,12 +14,12 @@ const [site, output] = process.argv.slice(2);
     args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking',
            '--disable-component-update', '--disable-sync', '--no-first-run'],
   });
-  const context = await browser.newContext({ locale: 'it-IT', viewport: { width: 262, height: 158 }, deviceScaleFactor: 2 });
+  const context = await browser.newContext({ locale: 'it-IT', viewport: { width: 800, height: 600 }, deviceScaleFactor: 2 });
   const page = await context.newPage();
   await page.goto(pathToFileURL(path.join(path.resolve(site), 'index.html')).href);
   await page.waitForSelector('html[data-ready="true"]');
   await page.fill('#edtLire', '10000');
   await page.click('#btnConverti');
-  await page.screenshot({ path: output, clip: { x: 0, y: 0, width: 262, height: 158 } });
+  await page.locator('#form1').screenshot({ path: output });
   await browser.close();
 })();

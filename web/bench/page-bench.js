@@ -1,8 +1,12 @@
 // Benchmarks of the page in the system's Chromium, headless:
-//   - the size of the site;
+//   - the size of what the first view loads (the page, its style, its
+//     scripts and the WebAssembly in one of them) and of the whole site;
 //   - the time from navigation to ready for input, opened from the disk in a
 //     fresh browser context each time, beside the same time for a bare page
-//     with one deferred script (what any page costs in this browser);
+//     with the same controls and style and one deferred script instead of the
+//     page's (what such a page costs in this browser);
+//   - the time of the first conversion after a load (a click 100 ms after
+//     ready, as soon as a user could) beside the next ones;
 //   - the time of one conversion in the page, over the amount texts of two
 //     files (one per line, decimal mark '.', so the page runs under en-US):
 //     all texts, those that convert and those that fail, each beside the
@@ -55,18 +59,14 @@ async function readyTimes(browser, url) {
 // The texts of each direction, all of them and split by whether the core
 // converts them, as the page under en-US does.
 async function corpora() {
-  const core = await require(path.join(site, 'valutrix-core.js'))();
-  const cString = (text) => {
-    const bytes = Buffer.from(text + '\0', 'utf8');
-    const at = core._malloc(bytes.length);
-    core.HEAPU8.set(bytes, at);
-    return at;
-  };
-  const [point, separator] = [cString('.'), cString(',')];
+  const base64 = /'([A-Za-z0-9+/=]+)'/.exec(fs.readFileSync(path.join(site, 'valutrix-core-wasm.js'), 'ascii'))[1];
+  const core = await require(path.join(site, 'valutrix-core.js'))({ wasmBinary: Buffer.from(base64, 'base64') });
+  core.HEAPU8.set(Buffer.from('.,'), core._vx_input(2));
+  core._vx_set_conventions(1, 1, 1);
   const converts = (toEuro, text) => {
     const bytes = Buffer.from(text, 'utf8');
     core.HEAPU8.set(bytes, core._vx_input(bytes.length));
-    return core.HEAPU8[core._vx_convert(bytes.length, toEuro ? 1 : 0, 0x2e, point, separator, 1)] === 0x3d;
+    return core.HEAPU8[core._vx_convert(bytes.length, toEuro ? 1 : 0)] === 0x3d;
   };
   const sets = [];
   for (const [direction, toEuro, file] of [['lire to euro', true, lireFile], ['euro to lire', false, euroFile]]) {
@@ -152,27 +152,85 @@ function nativeTimes(sets) {
   return Object.fromEntries(runs.map((b) => [b.run_name, b.real_time * scale[b.time_unit] / b.texts]));
 }
 
+// Milliseconds of the button's click handler converting 10000 lire: the first
+// time in a fresh page 100 ms after it is ready, then twice more; `loads` pages.
+// With `captionFirst`, a click on the lire caption comes before them: the
+// first click of any kind in a page costs the browser more than the later
+// ones, whatever its handler does, and this tells the two apart.
+async function firstConversionTimes(browser, url, captionFirst) {
+  const first = [];
+  const later = [];
+  const caption = [];
+  for (let i = 0; i < loads; i += 1) {
+    const context = await browser.newContext({ locale: 'en-US' });
+    const page = await context.newPage();
+    await page.goto(url);
+    await page.waitForSelector('html[data-ready="true"]');
+    const times = await page.evaluate((withCaption) => new Promise((resolve) => setTimeout(() => {
+      const lire = document.getElementById('edtLire');
+      const button = document.getElementById('btnConverti');
+      const clicks = [];
+      if (withCaption) {
+        const start = performance.now();
+        document.getElementById('Label1').click();
+        clicks.push(performance.now() - start);
+      }
+      for (const text of ['10000', '20000', '30000']) {
+        lire.value = text;
+        lire.dispatchEvent(new Event('input'));
+        const start = performance.now();
+        button.click();
+        clicks.push(performance.now() - start);
+      }
+      resolve(clicks);
+    }, 100)), captionFirst);
+    if (captionFirst) caption.push(times.shift());
+    first.push(times[0]);
+    later.push(...times.slice(1));
+    await context.close();
+  }
+  return { first, later, caption };
+}
+
 (async () => {
   const files = fs.readdirSync(site).filter((f) => fs.statSync(path.join(site, f)).isFile());
-  const bytes = files.reduce((sum, f) => sum + fs.statSync(path.join(site, f)).size, 0);
-  console.log(`site: ${files.length} files, ${bytes} bytes (${(bytes / 1024).toFixed(1)} KiB)`);
+  const size = (f) => fs.statSync(path.join(site, f)).size;
+  const bytes = files.reduce((sum, f) => sum + size(f), 0);
+  // What index.html loads itself: its style sheet and scripts (the manifest
+  // and the icons come later, when the browser wants them).
+  const html = fs.readFileSync(path.join(site, 'index.html'), 'utf8');
+  const loaded = ['index.html', ...[...html.matchAll(/<(?:script src|link rel="stylesheet" href)="([^"]+)"/g)].map((m) => m[1])];
+  const firstView = loaded.reduce((sum, f) => sum + size(f), 0);
+  const kib = (n) => `${n} bytes (${(n / 1024).toFixed(1)} KiB)`;
+  console.log(`first view: ${loaded.join(' ')}: ${kib(firstView)}, at most 160 KiB`);
+  console.log(`whole site: ${files.length} files, ${kib(bytes)}, at most 300 KiB`);
 
+  // The bare page: the same markup, style and icons, one script that only
+  // marks ready instead of the page's.
   const bare = path.join(work, 'bare');
   fs.mkdirSync(bare);
-  fs.writeFileSync(path.join(bare, 'index.html'),
-    '<!DOCTYPE html><html><head><meta charset="utf-8"><title>bare</title>' +
-    '<script src="bare.js" defer></script></head><body></body></html>\n');
+  for (const f of files) fs.copyFileSync(path.join(site, f), path.join(bare, f));
+  const scripts = /(<script src="[^"]+" defer><\/script>\n)+/;
+  if (!scripts.test(html)) throw new Error('page-bench: index.html does not load its scripts as expected');
+  fs.writeFileSync(path.join(bare, 'index.html'), html.replace(scripts, '<script src="bare.js" defer></script>\n'));
   fs.writeFileSync(path.join(bare, 'bare.js'), "setTimeout(() => { performance.mark('valutrix-ready'); " +
     "document.documentElement.dataset.ready = 'true'; }, 0);\n");
   const browser = await chromium.launch({ executablePath: chromiumPath, args: browserArgs });
   const floor = await readyTimes(browser, pathToFileURL(path.join(bare, 'index.html')).href);
   const ready = await readyTimes(browser, pathToFileURL(path.join(site, 'index.html')).href);
+  const clicks = await firstConversionTimes(browser, pathToFileURL(path.join(site, 'index.html')).href, false);
+  const afterCaption = await firstConversionTimes(browser, pathToFileURL(path.join(site, 'index.html')).href, true);
   await browser.close();
   // The first load after the browser started finds its caches cold.
   const summary = (times) => `median ${median(times).toFixed(1)} ms, first ${times[0].toFixed(1)} ms, ` +
                              `max of the others ${Math.max(...times.slice(1)).toFixed(1)} ms`;
   console.log(`ready for input after navigation, ${loads} loads: ${summary(ready)}; ` +
-              `a bare page: ${summary(floor)}`);
+              `a bare page: ${summary(floor)}; ratio of the medians ${(median(ready) / median(floor)).toFixed(2)}, ` +
+              'at most 1.5');
+  const spread = (times) => `median ${median(times).toFixed(2)} ms (max ${Math.max(...times).toFixed(2)})`;
+  console.log(`the button's click handler, 10000 lire, ${loads} loads: as the first click after a load ` +
+              `${spread(clicks.first)}; the next ones ${spread(clicks.later)}; after a first click on a caption ` +
+              `(${spread(afterCaption.caption)}) ${spread(afterCaption.first)}`);
 
   const sets = await corpora();
   const page = await pageTimes(sets);
@@ -181,7 +239,7 @@ function nativeTimes(sets) {
   for (const s of sets) {
     const inPage = Number(page[s.name]);
     console.log(`  ${s.direction}, ${s.kind} (${s.texts.length} texts): page ${inPage.toFixed(3)}, ` +
-                `native soft ${native[s.name].toFixed(3)}, ratio ${(inPage / native[s.name]).toFixed(2)}`);
+                `native soft ${native[s.name].toFixed(3)}, ratio ${(inPage / native[s.name]).toFixed(2)}, at most 2`);
   }
   fs.rmSync(work, { recursive: true, force: true });
 })().catch((e) => {

@@ -1,49 +1,23 @@
 // The converter page in the system's Chromium, headless, opened from the disk:
 // the Convert command in both directions under an Italian and an English
-// browser, the direction rule, every failure's dialog, the focus and the keys.
+// browser, the direction rule, every failure's dialog, the focus and the keys,
+// undo and redo, the layout on a phone and on a large screen, and axe-core's
+// accessibility rules.
 //
 //   node --test web/tests/page.test.js   (SITE=build/web/site by default)
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const path = require('node:path');
-const http = require('node:http');
 const fs = require('node:fs');
-const { pathToFileURL } = require('node:url');
-const { chromium } = require('playwright-core');
-
-const site = path.resolve(process.env.SITE || path.join(__dirname, '../../build/web/site'));
-const pageUrl = pathToFileURL(path.join(site, 'index.html')).href;
+const path = require('node:path');
+const support = require('./support');
 
 let browser;
-test.before(async () => {
-  browser = await chromium.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking',
-           '--disable-component-update', '--disable-sync', '--no-first-run'],
-  });
-});
+test.before(async () => { browser = await support.launch(); });
 test.after(async () => { if (browser) await browser.close(); });
 
 // A fresh page in a context with the given browser language, ready for input.
-async function openPage(locale, url = pageUrl) {
-  const context = await browser.newContext({ locale });
-  const page = await context.newPage();
-  const problems = [];
-  page.on('pageerror', (e) => problems.push(e.message));
-  page.on('console', (m) => { if (m.type() === 'error') problems.push(m.text()); });
-  await page.goto(url);
-  await page.waitForSelector('html[data-ready="true"]');
-  return {
-    page,
-    problems,
-    lire: page.getByRole('textbox', { name: 'Lire:' }),
-    euro: page.getByRole('textbox', { name: 'Euro:' }),
-    button: page.getByRole('button', { name: 'Converti !' }),
-    close: () => context.close(),
-  };
-}
+const openPage = (locale, url) => support.openPage(browser, { locale }, url);
 
 const focused = (page) => page.evaluate(() => document.activeElement && document.activeElement.id);
 
@@ -258,23 +232,168 @@ test('pasted long texts: the field keeps 32767 characters and converts them', as
 });
 
 test('the site served over HTTP converts as from the disk', async () => {
-  const server = http.createServer((request, response) => {
-    const name = path.join(site, path.normalize(new URL(request.url, 'http://x').pathname === '/'
-      ? 'index.html' : new URL(request.url, 'http://x').pathname));
-    if (!name.startsWith(site) || !fs.existsSync(name)) { response.writeHead(404); response.end(); return; }
-    const type = name.endsWith('.html') ? 'text/html' : name.endsWith('.css') ? 'text/css' : 'text/javascript';
-    response.writeHead(200, { 'Content-Type': type });
-    response.end(fs.readFileSync(name));
-  });
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const server = await support.serve(() => support.site);
   try {
-    const w = await openPage('it-IT', `http://127.0.0.1:${server.address().port}/`);
+    const w = await openPage('it-IT', server.url);
     await w.lire.fill('10000');
     await w.button.click();
     assert.equal(await w.euro.inputValue(), '5,16');
     assert.deepEqual(w.problems, []);
     await w.close();
   } finally {
-    server.close();
+    await server.close();
   }
+});
+
+// Undo and redo act on the focused field's own edits; a result written into
+// a field leaves nothing to undo there; the other field keeps its text and
+// the focus stays. Each case types into fields, converts, then presses keys
+// in one field and reads both fields and the focus.
+const undoCases = [
+  { name: 'Ctrl+Z in euro after lire to euro', steps: [['lire', '10000'], ['convert']],
+    keys: [['euro', 'Control+z']], lire: '10000', euro: '5,16', focus: 'edtEuro' },
+  { name: 'Ctrl+Z in lire after euro to lire', steps: [['euro', '50'], ['convert']],
+    keys: [['lire', 'Control+z']], lire: '96814', euro: '50', focus: 'edtLire' },
+  { name: "Ctrl+Z in euro after a result replaced the user's euro text",
+    steps: [['euro', '7'], ['lire', '10000'], ['convert']],
+    keys: [['euro', 'Control+z']], lire: '10000', euro: '5,16', focus: 'edtEuro' },
+  { name: 'nothing to redo either in a field a result was written into',
+    steps: [['euro', '7'], ['euro', 'Control+z'], ['lire', '10000'], ['convert']],
+    keys: [['euro', 'Control+Shift+z'], ['euro', 'Control+y']], lire: '10000', euro: '5,16', focus: 'edtEuro' },
+  { name: 'Ctrl+Z in the source field undoes its typing only', steps: [['lire', '10000'], ['convert']],
+    keys: [['lire', 'Control+z']], lire: '', euro: '5,16', focus: 'edtLire' },
+  { name: 'Ctrl+Shift+Z in the source field redoes it', steps: [['lire', '10000'], ['convert']],
+    keys: [['lire', 'Control+z'], ['lire', 'Control+Shift+z']], lire: '10000', euro: '5,16', focus: 'edtLire' },
+  { name: 'Ctrl+Y redoes as Ctrl+Shift+Z', steps: [['euro', '50'], ['convert']],
+    keys: [['euro', 'Control+z'], ['euro', 'Control+y']], lire: '96814', euro: '50', focus: 'edtEuro' },
+  { name: 'a step per typing run: moving the caret starts a new one', steps: [['lire', '100'], ['lire', 'Home'], ['lire', '5']],
+    keys: [['lire', 'Control+z']], lire: '100', euro: '', focus: 'edtLire' },
+  { name: "undo in one field leaves the other field's own history alone", steps: [['lire', '12'], ['euro', '34']],
+    keys: [['lire', 'Control+z']], lire: '', euro: '34', focus: 'edtLire' },
+];
+for (const c of undoCases) {
+  test(`undo: ${c.name}`, async () => {
+    const w = await openPage('it-IT');
+    for (const [field, text] of c.steps) {
+      if (field === 'convert') { await w.button.click(); continue; }
+      await w[field].focus();
+      if (text === 'Home' || text.startsWith('Control+')) await w.page.keyboard.press(text);
+      else await w.page.keyboard.type(text);
+    }
+    for (const [field, keys] of c.keys) {
+      await w[field].focus();
+      await w.page.keyboard.press(keys);
+    }
+    assert.equal(await w.lire.inputValue(), c.lire, 'lire');
+    assert.equal(await w.euro.inputValue(), c.euro, 'euro');
+    assert.equal(await focused(w.page), c.focus);
+    assert.deepEqual(w.problems, []);
+    await w.close();
+  });
+}
+
+test('an undo is a change of its field: the next conversion goes from it', async () => {
+  const w = await openPage('it-IT');
+  await w.euro.focus();
+  await w.page.keyboard.type('50');
+  await w.lire.focus();
+  await w.page.keyboard.type('10000');
+  await w.page.keyboard.press('Backspace');  // lire 1000, then undone to 10000
+  await w.euro.focus();
+  await w.page.keyboard.press('Control+z');  // euro empty: the direction is euro to lire
+  await w.euro.focus();
+  await w.page.keyboard.press('Control+Shift+z');  // euro 50 again
+  await w.button.click();
+  assert.equal(await w.lire.inputValue(), '96814');
+  await w.close();
+});
+
+// The window's messages are English inside the Italian page.
+test('the error message carries lang="en" inside the Italian page', async () => {
+  const w = await openPage('it-IT');
+  await w.button.click();
+  assert.equal(await w.page.locator('html').getAttribute('lang'), 'it');
+  assert.equal(await w.page.locator('#errorText').evaluate((e) => e.closest('[lang]').lang), 'en');
+  await w.close();
+});
+
+// axe-core on the window and with the error dialog open.
+test('no WCAG 2.1 A or AA violations, on the window and with the dialog open', async () => {
+  for (const viewport of [{ width: 1280, height: 800 }, { width: 360, height: 640 }]) {
+    const w = await support.openPage(browser, { locale: 'it-IT', viewport });
+    assert.deepEqual(await support.axeViolations(w.page), [], `window ${viewport.width}`);
+    await w.lire.fill('abc');
+    await w.button.click();
+    await w.page.getByRole('alertdialog', { name: 'valutrix' }).waitFor();
+    assert.deepEqual(await support.axeViolations(w.page), [], `dialog ${viewport.width}`);
+    await w.close();
+  }
+});
+
+// The window on a phone and on a large screen: every control inside the
+// viewport, on the phone text of at least 16 CSS pixels and touch targets at
+// least 44 pixels high; on the large screen the window in the middle. The
+// screenshots stay beside the site.
+const screens = [
+  { name: 'phone', viewport: { width: 360, height: 640 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true },
+  { name: 'desktop', viewport: { width: 1920, height: 1080 }, deviceScaleFactor: 1 },
+];
+for (const s of screens) {
+  test(`the window and its dialog on a ${s.viewport.width}x${s.viewport.height} screen`, async () => {
+    const { name, ...options } = s;
+    const w = await support.openPage(browser, { locale: 'it-IT', ...options });
+    const boxes = async (selectors) => {
+      const found = {};
+      for (const selector of selectors) {
+        found[selector] = await w.page.locator(selector).evaluate((e) => {
+          const r = e.getBoundingClientRect();
+          return { x: r.x, y: r.y, right: r.right, bottom: r.bottom, height: r.height,
+                   font: parseFloat(getComputedStyle(e).fontSize) };
+        });
+      }
+      return found;
+    };
+    const check = (found, target) => {
+      for (const [selector, b] of Object.entries(found)) {
+        assert.ok(b.x >= 0 && b.y >= 0 && b.right <= s.viewport.width && b.bottom <= s.viewport.height,
+                  `${selector} inside the viewport: ${JSON.stringify(b)}`);
+        assert.ok(b.font >= 16, `${selector} text of ${b.font} px`);
+        if (target.includes(selector) && s.name === 'phone') assert.ok(b.height >= 44, `${selector} ${b.height} px high`);
+      }
+    };
+    const window = await boxes(['#Label1', '#Label2', '#edtLire', '#edtEuro', '#btnConverti']);
+    check(window, ['#edtLire', '#edtEuro', '#btnConverti']);
+    const form = await boxes(['#form1']);
+    if (s.name === 'phone') {
+      assert.ok(form['#form1'].right - form['#form1'].x >= s.viewport.width * 0.95, 'the window fills the width');
+    } else {
+      const b = form['#form1'];
+      assert.ok(Math.abs(b.x - (s.viewport.width - b.right)) <= 1 && Math.abs(b.y - (s.viewport.height - b.bottom)) <= 1,
+                `the window in the middle: ${JSON.stringify(b)}`);
+    }
+    fs.mkdirSync(support.artefacts, { recursive: true });
+    await w.lire.fill('10000');
+    await w.button.click();
+    await w.page.screenshot({ path: path.join(support.artefacts, `window-${s.name}.png`) });
+    await w.lire.fill('abc');
+    await w.button.click();
+    await w.page.getByRole('alertdialog', { name: 'valutrix' }).waitFor();
+    check(await boxes(['#errorCaption', '#errorText', '#errorOk']), ['#errorOk']);
+    await w.page.screenshot({ path: path.join(support.artefacts, `dialog-${s.name}.png`) });
+    await w.close();
+  });
+}
+
+// Browsers without Uint8Array.fromBase64 decode the module's bytes in script.
+test('the page converts where the browser lacks Uint8Array.fromBase64', async () => {
+  const context = await browser.newContext({ locale: 'it-IT' });
+  await context.addInitScript(() => { delete Uint8Array.fromBase64; });
+  const page = await context.newPage();
+  await page.goto(support.pageUrl);
+  await page.waitForSelector('html[data-ready="true"]');
+  assert.equal(await page.evaluate(() => typeof Uint8Array.fromBase64), 'undefined');
+  await page.fill('#edtLire', '10000');
+  await page.click('#btnConverti');
+  assert.equal(await page.inputValue('#edtEuro'), '5,16');
+  await context.close();
 });

@@ -1,0 +1,160 @@
+// The site as an installable offline app, served over HTTP on the loopback
+// address: the service worker takes control, the page opens and converts
+// offline, Chromium finds nothing that stops its installation, the
+// manifest's icons load, and a rebuilt site with a changed file replaces the
+// old version and its cache. Opened from the disk the page registers no
+// worker.
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { execFileSync } = require('node:child_process');
+const support = require('./support');
+
+const root = path.resolve(__dirname, '../..');
+const siteBuild = path.resolve(process.env.SITE_BUILD || path.join(support.site, '..'));
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'valutrix-offline-'));
+
+let browser;
+test.before(async () => { browser = await support.launch(); });
+test.after(async () => {
+  if (browser) await browser.close();
+  fs.rmSync(work, { recursive: true, force: true });
+});
+
+// The page under control of an activated service worker.
+async function controlled(page) {
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+}
+// Waits for `condition` to hold, checking every 100 ms, for 20 s at most.
+async function until(condition) {
+  for (let i = 0; i < 200; i += 1) {
+    if (await condition()) return;
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  throw new Error(`never came true: ${condition}`);
+}
+const cacheNames = (page) => page.evaluate(() => caches.keys());
+const versionOf = (site) => /const VERSION = '([0-9a-f]+)'/.exec(fs.readFileSync(path.join(site, 'sw.js'), 'utf8'))[1];
+
+async function convertsTenThousand(w) {
+  await w.lire.fill('10000');
+  await w.button.click();
+  assert.equal(await w.euro.inputValue(), '5,16');
+}
+
+test('served over HTTP: the worker takes control, the page reloads and converts offline', async () => {
+  const server = await support.serve(() => support.site);
+  try {
+    const w = await support.openPage(browser, { locale: 'it-IT' }, server.url);
+    await controlled(w.page);
+    assert.deepEqual(await cacheNames(w.page), [`valutrix-${versionOf(support.site)}`]);
+    await w.context.setOffline(true);
+    const before = server.requests.length;
+    await w.page.reload();
+    await w.page.waitForSelector('html[data-ready="true"]');
+    await convertsTenThousand(w);
+    assert.equal(server.requests.length, before, 'nothing asked of the server while offline');
+    assert.deepEqual(w.problems, []);
+    await w.close();
+  } finally {
+    await server.close();
+  }
+});
+
+test('no installability errors; the manifest and its icons load', async () => {
+  const server = await support.serve(() => support.site);
+  const context = await support.launchWithProfile(path.join(work, 'profile'), { locale: 'it-IT' });
+  try {
+    const page = context.pages()[0] || await context.newPage();
+    const problems = [];
+    page.on('console', (m) => { if (m.type() === 'error') problems.push(m.text()); });
+    await page.goto(server.url);
+    await page.waitForSelector('html[data-ready="true"]');
+    await controlled(page);
+    const cdp = await context.newCDPSession(page);
+    const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+    assert.deepEqual(installabilityErrors, []);
+    const { url, errors, data } = await cdp.send('Page.getAppManifest');
+    assert.equal(url, `${server.url}manifest.webmanifest`);
+    assert.deepEqual(errors, []);
+    const manifest = JSON.parse(data);
+    assert.equal(manifest.display, 'standalone');
+    assert.equal(manifest.lang, 'it');
+    assert.ok(manifest.icons.some((i) => i.purpose === 'maskable'));
+    // Each icon as the page's Content-Security-Policy lets it load, at its size.
+    for (const icon of manifest.icons) {
+      const size = await page.evaluate((src) => new Promise((resolve, reject) => {
+        const image = new Image();
+        image.onload = () => resolve(`${image.naturalWidth}x${image.naturalHeight}`);
+        image.onerror = () => reject(new Error(`${src} did not load`));
+        image.src = src;
+      }), icon.src);
+      assert.equal(size, icon.sizes, icon.src);
+    }
+    assert.deepEqual(problems, []);
+  } finally {
+    await context.close();
+    await server.close();
+  }
+});
+
+// The site built again by the build's own script from the page's sources
+// with one changed file: its version differs, the next load after the new
+// worker took over shows the change, and the old cache is gone.
+test('a rebuilt site with a changed file: a new version, its cache only', async () => {
+  const sources = path.join(work, 'src');
+  fs.mkdirSync(sources);
+  const files = ['index.html', 'page.css', 'page.js', 'sw.js'].map((f) => path.join(sources, f));
+  for (const f of files) fs.copyFileSync(path.join(root, 'web', path.basename(f)), f);
+  fs.appendFileSync(path.join(sources, 'page.css'), '#form1 { outline-color: rgb(1, 2, 3); }\n');
+  const rebuilt = path.join(work, 'site');
+  execFileSync('python3', [path.join(root, 'web/make-site.py'), '--out', rebuilt,
+    '--icon', path.join(root, 'assets/valutrix.svg'), '--module', path.join(siteBuild, 'web/valutrix-core.js'),
+    ...files], { stdio: 'ignore' });
+  const [oldVersion, newVersion] = [versionOf(support.site), versionOf(rebuilt)];
+  assert.notEqual(oldVersion, newVersion);
+
+  let served = support.site;
+  const server = await support.serve(() => served);
+  try {
+    const w = await support.openPage(browser, { locale: 'it-IT' }, server.url);
+    await controlled(w.page);
+    assert.deepEqual(await cacheNames(w.page), [`valutrix-${oldVersion}`]);
+    const marker = () => w.page.evaluate(() => getComputedStyle(document.getElementById('form1')).outlineColor);
+    const oldMarker = await marker();
+    served = rebuilt;
+    // This load still comes from the old cache; it finds the new worker.
+    await w.page.reload();
+    await until(async () => (await cacheNames(w.page)).join() === `valutrix-${newVersion}`);
+    assert.equal(await marker(), oldMarker);
+    await w.page.reload();
+    await w.page.waitForSelector('html[data-ready="true"]');
+    assert.equal(await marker(), 'rgb(1, 2, 3)');
+    assert.deepEqual(await cacheNames(w.page), [`valutrix-${newVersion}`]);
+    await convertsTenThousand(w);
+    await w.close();
+  } finally {
+    await server.close();
+  }
+});
+
+test('opened from the disk the page registers no service worker and still converts', async () => {
+  const context = await browser.newContext({ locale: 'it-IT' });
+  const page = await context.newPage();
+  const asked = [];
+  page.on('request', (r) => asked.push(new URL(r.url()).pathname.split('/').pop()));
+  await page.goto(support.pageUrl);
+  await page.waitForSelector('html[data-ready="true"]');
+  await page.waitForLoadState('load');
+  await page.waitForTimeout(200);
+  assert.ok(asked.includes('page.js'), asked.join());
+  assert.ok(!asked.includes('sw.js'), asked.join());
+  await page.fill('#edtLire', '10000');
+  await page.click('#btnConverti');
+  assert.equal(await page.inputValue('#edtEuro'), '5,16');
+  await context.close();
+});
