@@ -12,7 +12,8 @@
 //   with 64-bit precision and round-to-nearest (InitFloatingPoint). Only where
 //   long double is that format: x86-64 and i386.
 // - soft: `Extended` is SoftExtended (core/soft_extended.h), computed in
-//   integers, on any 64-bit processor (and WebAssembly).
+//   integers, on any processor (and WebAssembly), 32- or 64-bit, of either
+//   byte order.
 // Code outside core/extended.* and the two back-end headers uses only what
 // this header names, so it reads and computes the same with either.
 //
@@ -43,12 +44,11 @@
 #endif
 #endif
 
-// The model needs 128-bit integers (GCC and Clang have them on 64-bit
-// targets and on WebAssembly, not on i386, where the x87 unit serves).
-#if VALUTRIX_EXTENDED_SOFT || defined(__SIZEOF_INT128__)
+// Only the back-end in use; code that sets the two side by side (the
+// differential tests, the benchmarks) includes the other itself.
+#if VALUTRIX_EXTENDED_SOFT
 #include "core/soft_extended.h"
-#endif
-#if !VALUTRIX_EXTENDED_SOFT
+#else
 #include "core/x87_extended.h"
 #endif
 

@@ -8,8 +8,10 @@
 
 namespace valutrix {
 
-// The bit fields of an extended value, as they lie in its 10 bytes of memory
-// (little-endian: 8 significand bytes, then sign and biased exponent).
+// The bit fields of an extended value: the 64-bit significand with its
+// explicit integer bit, and the sign above the 15-bit biased exponent. They
+// are read and written as integers, never as bytes of memory, so they are
+// the same on a processor of either byte order.
 struct ExtendedBits {
     std::uint64_t significand;
     std::uint16_t signExponent;

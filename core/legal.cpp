@@ -4,13 +4,12 @@
 #include <memory>
 
 #include "core/locale_state.h"
+#include "core/uint128.h"
 #include "core/variant.h"
 
 namespace valutrix {
 
 namespace {
-
-__extension__ typedef unsigned __int128 Uint128;
 
 // Tenfold cents per lira, and its half: the cents of |x| lire, rounded half
 // up, are floor(X / kTenfold) plus one when the remainder is kHalf or more,

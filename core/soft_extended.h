@@ -23,6 +23,7 @@
 #include <type_traits>
 
 #include "core/extended_bits.h"
+#include "core/uint128.h"
 
 namespace valutrix {
 
@@ -107,8 +108,6 @@ private:
 
 namespace soft {
 
-__extension__ typedef unsigned __int128 U128;
-
 // The common case, finite normal operands, is inlined into the callers; the
 // rare ones (zeros, subnormals, infinities, NaNs, tiny results) take calls.
 #define VALUTRIX_SOFT_HOT [[gnu::always_inline]] constexpr
@@ -153,7 +152,7 @@ VALUTRIX_SOFT_HOT Unpacked Unpack(SoftExtended x) {
     return {x.Negative(), base - shift, x.Significand() << shift};
 }
 
-constexpr int CountLeadingZeros(U128 m) {
+constexpr int CountLeadingZeros(Uint128 m) {
     const auto high = static_cast<std::uint64_t>(m >> 64);
     return high ? std::countl_zero(high) : 64 + std::countl_zero(static_cast<std::uint64_t>(m));
 }
@@ -161,7 +160,7 @@ constexpr int CountLeadingZeros(U128 m) {
 // RoundAndPack below the normal range: the significand in units of the
 // smallest subnormal is m shifted right by 64 + (kMinExponent - exponent)
 // bits, rounded there.
-VALUTRIX_SOFT_COLD SoftExtended RoundAndPackTiny(bool negative, int exponent, U128 m) {
+VALUTRIX_SOFT_COLD SoftExtended RoundAndPackTiny(bool negative, int exponent, Uint128 m) {
     const int shift = 64 + (kMinExponent - exponent);
     std::uint64_t significand;
     bool up;
@@ -172,8 +171,8 @@ VALUTRIX_SOFT_COLD SoftExtended RoundAndPackTiny(bool negative, int exponent, U1
         up = (m << 1) != 0;  // the half bit is bit 127; a tie goes to the even 0
     } else {
         significand = static_cast<std::uint64_t>(m >> shift);
-        const U128 rest = m & ((U128{1} << shift) - 1);
-        const U128 half = U128{1} << (shift - 1);
+        const Uint128 rest = m & ((Uint128{1} << shift) - 1);
+        const Uint128 half = Uint128{1} << (shift - 1);
         up = rest > half || (rest == half && (significand & 1));
     }
     significand += up;
@@ -185,7 +184,7 @@ VALUTRIX_SOFT_COLD SoftExtended RoundAndPackTiny(bool negative, int exponent, U1
 // format: to nearest, ties to even, at the significand's last place or, below
 // the normal range, at the smallest subnormal step; beyond the range an
 // infinity.
-VALUTRIX_SOFT_HOT SoftExtended RoundAndPack(bool negative, int exponent, U128 m) {
+VALUTRIX_SOFT_HOT SoftExtended RoundAndPack(bool negative, int exponent, Uint128 m) {
     if (exponent < kMinExponent) return RoundAndPackTiny(negative, exponent, m);
     std::uint64_t significand = static_cast<std::uint64_t>(m >> 64);
     const auto rest = static_cast<std::uint64_t>(m);
@@ -218,7 +217,7 @@ constexpr SoftExtended PropagateNaN(SoftExtended a, SoftExtended b) {
 
 VALUTRIX_SOFT_HOT SoftExtended MultiplyFinite(bool negative, const Unpacked& x, const Unpacked& y) {
     // The product of two significands in [2^63, 2^64) lies in [2^126, 2^128).
-    U128 p = U128{x.significand} * y.significand;
+    Uint128 p = MultiplyWide(x.significand, y.significand);
     int exponent = x.exponent + y.exponent + 1;
     if (!(p >> 127)) {
         p <<= 1;
@@ -244,13 +243,13 @@ VALUTRIX_SOFT_HOT SoftExtended Multiply(SoftExtended a, SoftExtended b) {
 VALUTRIX_SOFT_HOT SoftExtended DivideFinite(bool negative, const Unpacked& x, const Unpacked& y) {
     // A 64-bit quotient with its top bit set: the dividend's significand is
     // shifted by 63 when it is the larger, else by 64.
-    U128 numerator;
+    Uint128 numerator;
     int exponent;
     if (x.significand >= y.significand) {
-        numerator = U128{x.significand} << 63;
+        numerator = Uint128{x.significand} << 63;
         exponent = x.exponent - y.exponent;
     } else {
-        numerator = U128{x.significand} << 64;
+        numerator = Uint128{x.significand} << 64;
         exponent = x.exponent - y.exponent - 1;
     }
     const auto q = static_cast<std::uint64_t>(numerator / y.significand);
@@ -263,7 +262,7 @@ VALUTRIX_SOFT_HOT SoftExtended DivideFinite(bool negative, const Unpacked& x, co
         const std::uint64_t other = y.significand - r;
         below = r == other ? kIntegerBit : r > other ? kIntegerBit | 1 : 1;
     }
-    return RoundAndPack(negative, exponent, U128{q} << 64 | below);
+    return RoundAndPack(negative, exponent, Uint128{q} << 64 | below);
 }
 
 VALUTRIX_SOFT_COLD SoftExtended DivideOther(SoftExtended a, SoftExtended b) {
@@ -292,15 +291,15 @@ VALUTRIX_SOFT_HOT SoftExtended AddFinite(Unpacked x, Unpacked y) {
     // with any bit shifted out of the 128 kept as a 1 in bit 0. That jam bit
     // lies far below the rounding place and leaves the sum odd, so the
     // rounding is the exact result's.
-    const U128 larger = U128{x.significand} << 63;
-    U128 smaller = U128{y.significand} << 63;
+    const Uint128 larger = Uint128{x.significand} << 63;
+    Uint128 smaller = Uint128{y.significand} << 63;
     if (const int distance = x.exponent - y.exponent; distance >= 127) {
         smaller = 1;
     } else if (distance > 0) {
         const bool lost = (smaller << (128 - distance)) != 0;
-        smaller = smaller >> distance | U128{lost};
+        smaller = smaller >> distance | Uint128{lost};
     }
-    const U128 sum = x.negative == y.negative ? larger + smaller : larger - smaller;
+    const Uint128 sum = x.negative == y.negative ? larger + smaller : larger - smaller;
     if (sum == 0) return Zero(false);  // x - x is +0 when rounding to nearest
     const int shift = CountLeadingZeros(sum);
     return RoundAndPack(x.negative, x.exponent + 1 - shift, sum << shift);
@@ -335,9 +334,9 @@ constexpr int Compare(SoftExtended a, SoftExtended b) {
     auto key = [](SoftExtended x) {
         const int biased =
             x.BiasedExponent() == 0 && (x.Significand() & kIntegerBit) ? 1 : x.BiasedExponent();
-        return U128{static_cast<std::uint64_t>(biased)} << 64 | x.Significand();
+        return Uint128{static_cast<std::uint64_t>(biased)} << 64 | x.Significand();
     };
-    const U128 ka = key(a), kb = key(b);
+    const Uint128 ka = key(a), kb = key(b);
     const int magnitude = ka < kb ? -1 : ka > kb ? 1 : 0;
     return a.Negative() ? -magnitude : magnitude;
 }

@@ -12,6 +12,7 @@
 #include "core/exact_amount.h"
 #include "core/exceptions.h"
 #include "core/legal.h"
+#include "core/uint128.h"
 #include "core/variant.h"
 
 namespace valutrix {
@@ -141,17 +142,15 @@ TEST_F(Legal, UsesEveryDigit) {
 
 // ---- an exact rational computation ------------------------------------------
 
-__extension__ typedef unsigned __int128 Wide;
-
 // num / den rounded to the nearest integer, a half up.
-std::uint64_t RoundHalfUp(Wide num, Wide den) {
-    Wide q = num / den;
+std::uint64_t RoundHalfUp(Uint128 num, Uint128 den) {
+    Uint128 q = num / den;
     if (2 * (num % den) >= den) ++q;
     return static_cast<std::uint64_t>(q);
 }
 
-Wide Pow10(int n) {
-    Wide p = 1;
+Uint128 Pow10(int n) {
+    Uint128 p = 1;
     while (n-- > 0) p *= 10;
     return p;
 }
@@ -218,8 +217,8 @@ TEST_F(Legal, AgreesWithAnExactRationalComputation) {
         // lire / 1936.27 in cents = n x 10^4 / (193627 x 10^scale);
         // euro x 1936.27 in lire = n x 193627 / (100 x 10^scale).
         const std::uint64_t magnitude =
-            toEuro ? RoundHalfUp(Wide{n} * 10000, Wide{193627} * Pow10(scale))
-                   : RoundHalfUp(Wide{n} * 193627, Pow10(scale + 2));
+            toEuro ? RoundHalfUp(Uint128{n} * 10000, Uint128{193627} * Pow10(scale))
+                   : RoundHalfUp(Uint128{n} * 193627, Pow10(scale + 2));
         const auto expected = static_cast<std::int64_t>(magnitude);
         const std::int64_t signedExpected = negative ? -expected : expected;
         if (toEuro) {

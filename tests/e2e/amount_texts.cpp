@@ -24,9 +24,12 @@
 #include <string_view>
 #include <vector>
 
+#include "core/uint128.h"
+
 namespace {
 
-__extension__ typedef unsigned __int128 u128;
+using valutrix::MultiplyWide;
+using valutrix::Uint128;
 
 // splitmix64: small, fast and fully specified.
 class Random {
@@ -42,7 +45,7 @@ public:
 
     // A number in [0, n), n > 0.
     std::uint64_t Below(std::uint64_t n) {
-        return static_cast<std::uint64_t>((u128{Next()} * n) >> 64);
+        return static_cast<std::uint64_t>(MultiplyWide(Next(), n) >> 64);
     }
 
     // A number in [lo, hi].
@@ -76,7 +79,7 @@ private:
     std::uint64_t state_;
 };
 
-std::string ToDecimal(u128 v) {
+std::string ToDecimal(Uint128 v) {
     if (v == 0) return "0";
     std::string s;
     while (v) {
@@ -174,7 +177,7 @@ private:
             s += '+';
         }
         if (random_.OneIn(10)) s += std::string(random_.Below(5), '0');
-        s += ToDecimal(static_cast<u128>(exponent < 0 ? -exponent : exponent));
+        s += ToDecimal(static_cast<Uint128>(exponent < 0 ? -exponent : exponent));
         return s;
     }
 
@@ -306,7 +309,7 @@ private:
             switch (random_.Below(3)) {
                 case 0: {
                     // Whole euros ending in 50: the product is exactly a half lira.
-                    const u128 m = random_.Below(random_.OneIn(2) ? 100000 : 30000000000);
+                    const Uint128 m = random_.Below(random_.OneIn(2) ? 100000 : 30000000000);
                     std::string s = Sign() + ToDecimal(m * 100 + 50);
                     if (random_.OneIn(4)) s += std::string(1, mark_) + "00";
                     return s;
@@ -320,14 +323,14 @@ private:
                         return i;
                     }();
                     const std::uint64_t target = random_.OneIn(2) ? 4999 : 5001;
-                    const u128 c =
+                    const Uint128 c =
                         (target * inverse) % 10000 +
-                        10000 * u128{random_.Below(random_.OneIn(2) ? 1000 : 1000000000)};
+                        10000 * Uint128{random_.Below(random_.OneIn(2) ? 1000 : 1000000000)};
                     return Sign() + Cents(c);
                 }
                 default: {
                     // (n + 1/2) / 1936.27 with as many digits as wanted.
-                    const u128 n = random_.Below(random_.OneIn(2) ? 100000 : 4000000000000000);
+                    const Uint128 n = random_.Below(random_.OneIn(2) ? 100000 : 4000000000000000);
                     const std::string sign = Sign();
                     return sign + Quotient((2 * n + 1) * 50, 193627, random_.Below(18) + 1);
                 }
@@ -335,8 +338,8 @@ private:
         }
         // Lire amounts worth k euro and half a cent at the decimal rate:
         // (200 k + 1) x 193627 / 20000, exact in five decimals.
-        const u128 k = random_.Below(random_.OneIn(2) ? 100000 : 90000000000000000);
-        const u128 numerator = (200 * k + 1) * 193627;
+        const Uint128 k = random_.Below(random_.OneIn(2) ? 100000 : 90000000000000000);
+        const Uint128 numerator = (200 * k + 1) * 193627;
         switch (random_.Below(3)) {
             case 0: return Sign() + Quotient(numerator, 20000, 5);
             case 1: return Sign() + Quotient(numerator, 20000, 0);  // the whole lire below it
@@ -347,16 +350,16 @@ private:
         }
     }
 
-    std::string Cents(u128 c) {
+    std::string Cents(Uint128 c) {
         std::string s = ToDecimal(c / 100);
         const std::string cents = ToDecimal(c % 100 + 100).substr(1);
         return s + mark_ + cents;
     }
 
     // The decimal expansion of p / q, cut after `fraction` digits.
-    std::string Quotient(u128 p, u128 q, std::size_t fraction) {
+    std::string Quotient(Uint128 p, Uint128 q, std::size_t fraction) {
         std::string s = ToDecimal(p / q);
-        u128 rest = p % q;
+        Uint128 rest = p % q;
         if (fraction == 0) return s;
         s += mark_;
         for (std::size_t i = 0; i < fraction; ++i) {
