@@ -113,6 +113,8 @@ public:
     constexpr PortableUint128& operator%=(PortableUint128 b) { return *this = *this % b; }
     constexpr PortableUint128& operator&=(PortableUint128 b) { return *this = *this & b; }
     constexpr PortableUint128& operator|=(PortableUint128 b) { return *this = *this | b; }
+    constexpr PortableUint128& operator++() { return *this = *this + 1; }
+    constexpr PortableUint128& operator--() { return *this = *this - 1; }
     constexpr PortableUint128& operator<<=(int n) { return *this = *this << n; }
     constexpr PortableUint128& operator>>=(int n) { return *this = *this >> n; }
 

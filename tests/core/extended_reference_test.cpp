@@ -48,7 +48,7 @@ std::optional<std::pair<std::uint64_t, int>> RoundExact(Uint128 m, int e, bool s
         q = 0;  // everything lies below half the smallest unit
     } else if (shift > 0) {
         q = shift == 128 ? 0 : m >> shift;
-        const bool half = (m >> (shift - 1)) & 1;
+        const bool half = ((m >> (shift - 1)) & 1) != 0;
         const bool rest = sticky || (m & ((Uint128{1} << (shift - 1)) - 1)) != 0;
         if (half && (rest || (q & 1))) ++q;
         if (BitLength(q) > f.precision) {

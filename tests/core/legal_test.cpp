@@ -171,12 +171,12 @@ std::string Write(std::uint64_t n, int scale, bool negative, char mark, std::mt1
             if (scale > 0 || random() % 2) {
                 text += mark;
                 text += digits.substr(digits.size() - static_cast<std::size_t>(scale));
-                text += std::string(random() % 3, '0');
+                text += std::string(static_cast<std::size_t>(random() % 3), '0');
             }
             break;
         }
         case 1:  // 12345E-2
-            text += std::string(random() % 3, '0') + digits + 'E' + (scale ? "-" : "") +
+            text += std::string(static_cast<std::size_t>(random() % 3), '0') + digits + 'E' + (scale ? "-" : "") +
                     std::to_string(scale);
             break;
         default: {  // 1,2345E2 and the like: mark after the first digit
