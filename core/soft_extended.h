@@ -125,8 +125,36 @@ constexpr SoftExtended Pack(bool negative, int biasedExponent, std::uint64_t sig
 }
 constexpr SoftExtended Zero(bool negative) { return Pack(negative, 0, 0); }
 constexpr SoftExtended Infinity(bool negative) { return Pack(negative, 0x7FFF, kIntegerBit); }
-// What the unit delivers for an invalid operation with masked faults.
+
+// ---- The x87 unit's own NaN rules ------------------------------------------
+// IEEE 754 leaves open which NaN an operation delivers; everything in this
+// section is the x87 unit's choice, which the model copies so that a NaN has
+// the same bits on either back-end. Which NaN an operation delivers is
+// decided here only; the conversions from and to double carry a NaN's
+// payload over as the unit's loads and stores do (quieted, cut to 52 bits).
+
+// What the unit delivers for an invalid operation with masked faults: the
+// "real indefinite", negative, significand 0xC000000000000000.
 constexpr SoftExtended DefaultNaN() { return Pack(true, 0x7FFF, kIntegerBit | kQuietBit); }
+
+// The NaN that an operation with a NaN operand delivers, made quiet: the NaN
+// operand; of two, a quiet one before a signalling one, else the one with the
+// larger significand (the positive one of two equal ones).
+constexpr SoftExtended PropagateNaN(SoftExtended a, SoftExtended b) {
+    SoftExtended pick = a;
+    if (!a.IsNaN()) {
+        pick = b;
+    } else if (b.IsNaN()) {
+        const bool quietA = a.Significand() & kQuietBit, quietB = b.Significand() & kQuietBit;
+        if (quietA != quietB) pick = quietB ? b : a;
+        else if (b.Significand() > a.Significand() ||
+                 (b.Significand() == a.Significand() && a.Negative() && !b.Negative()))
+            pick = b;
+    }
+    return SoftExtended::FromBits(pick.Bits().signExponent, pick.Significand() | kQuietBit);
+}
+
+// ---- End of the x87 NaN rules ----------------------------------------------
 
 // A finite nonzero value as magnitude = significand * 2^(exponent - 63) with
 // the significand's top bit set; subnormals get exponents below kMinExponent.
@@ -196,23 +224,6 @@ VALUTRIX_SOFT_HOT SoftExtended RoundAndPack(bool negative, int exponent, Uint128
     }
     if (exponent > kMaxExponent) return Infinity(negative);
     return Pack(negative, exponent + kBias, significand);
-}
-
-// The NaN that an operation with a NaN operand delivers, made quiet: the NaN
-// operand; of two, a quiet one before a signalling one, else the one with the
-// larger significand.
-constexpr SoftExtended PropagateNaN(SoftExtended a, SoftExtended b) {
-    SoftExtended pick = a;
-    if (!a.IsNaN()) {
-        pick = b;
-    } else if (b.IsNaN()) {
-        const bool quietA = a.Significand() & kQuietBit, quietB = b.Significand() & kQuietBit;
-        if (quietA != quietB) pick = quietB ? b : a;
-        else if (b.Significand() > a.Significand() ||
-                 (b.Significand() == a.Significand() && a.Negative() && !b.Negative()))
-            pick = b;
-    }
-    return SoftExtended::FromBits(pick.Bits().signExponent, pick.Significand() | kQuietBit);
 }
 
 VALUTRIX_SOFT_HOT SoftExtended MultiplyFinite(bool negative, const Unpacked& x, const Unpacked& y) {
@@ -319,6 +330,10 @@ VALUTRIX_SOFT_HOT SoftExtended Add(SoftExtended a, SoftExtended b) {
     return AddFinite(Unpack(a), Unpack(b));
 }
 
+// a - b is a + (-b) for every operand but a NaN: the unit delivers a NaN
+// operand of a subtraction with its own sign, and which of two NaNs wins
+// depends on the signs as well (PropagateNaN), so b must not be negated
+// before the NaN rules have seen it.
 constexpr SoftExtended Subtract(SoftExtended a, SoftExtended b) {
     if (a.IsNaN() || b.IsNaN()) return PropagateNaN(a, b);
     return Add(a, -b);
