@@ -548,12 +548,8 @@ constexpr bool IsFinite(SoftExtended x) { return x.BiasedExponent() != 0x7FFF; }
 constexpr bool SignBit(SoftExtended x) { return x.Negative(); }
 constexpr SoftExtended RoundToIntegral(SoftExtended x) { return soft::RoundToIntegral(x); }
 
-// 2^1024 - 2^970: the largest double plus half a unit in its last place.
-inline constexpr SoftExtended kSoftDoubleOverflowThreshold =
-    SoftExtended::FromBits(0x43FE, 0xFFFFFFFFFFFFFC00);
-
 constexpr bool NarrowingOverflows(SoftExtended x) {
-    const ExtendedBits t = kSoftDoubleOverflowThreshold.Bits();
+    constexpr ExtendedBits t = kDoubleOverflowThresholdBits;
     if (x.BiasedExponent() != t.signExponent)
         return x.BiasedExponent() > t.signExponent && !x.IsNaN();
     return x.Significand() >= t.significand;
@@ -576,5 +572,7 @@ constexpr std::int64_t IntegralToInt64(SoftExtended integral) {
     soft::RoundToInt64(integral, n);
     return n;
 }
+
+VALUTRIX_CHECK_EXTENDED_BACK_END(SoftExtended);
 
 }  // namespace valutrix

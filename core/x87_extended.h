@@ -51,8 +51,8 @@ inline long double RoundToIntegral(long double x) {
     return x;
 }
 
-inline constexpr long double kX87DoubleOverflowThreshold =
-    MakeX87Extended(0x43FE, 0xFFFFFFFFFFFFFC00);
+inline constexpr long double kX87DoubleOverflowThreshold = MakeX87Extended(
+    kDoubleOverflowThresholdBits.signExponent, kDoubleOverflowThresholdBits.significand);
 
 inline bool NarrowingOverflows(long double x) {
     return x >= kX87DoubleOverflowThreshold || x <= -kX87DoubleOverflowThreshold;
@@ -102,5 +102,7 @@ std::uint16_t X87ControlWord();
 
 // Loads a control word.
 void LoadX87ControlWord(std::uint16_t cw);
+
+VALUTRIX_CHECK_EXTENDED_BACK_END(long double);
 
 }  // namespace valutrix
