@@ -69,8 +69,9 @@ test-arm64: build
 	ctest --preset arm64 -L e2e --verbose
 
 # The same for every Debian architecture tested (the presets of the same
-# names, toolchains in cmake/): i386 on the x87 unit, run directly; the others
-# on the software model under qemu-user. The comparison takes ARCH_TEXTS
+# names, toolchains in cmake/): i386 on the x87 unit, run directly where the
+# kernel runs 32-bit programs (else under qemu-i386); the others on the
+# software model under qemu-user. The comparison takes ARCH_TEXTS
 # amount texts per direction and decimal mark, in the legacy mode and with
 # --audit. ARCHES picks some: make test-arches ARCHES="s390x armhf".
 ARCHES ?= i386 armhf s390x ppc64el riscv64 arm64
