@@ -176,8 +176,8 @@ std::string Write(std::uint64_t n, int scale, bool negative, char mark, std::mt1
             break;
         }
         case 1:  // 12345E-2
-            text += std::string(static_cast<std::size_t>(random() % 3), '0') + digits + 'E' + (scale ? "-" : "") +
-                    std::to_string(scale);
+            text += std::string(static_cast<std::size_t>(random() % 3), '0') + digits + 'E' +
+                    (scale ? "-" : "") + std::to_string(scale);
             break;
         default: {  // 1,2345E2 and the like: mark after the first digit
             const int shift = static_cast<int>(digits.size()) - 1 - scale;
