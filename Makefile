@@ -1,6 +1,6 @@
 # The commands of the README. Each installs what it needs and the machine
 # lacks first (scripts/install-deps.sh, one case per command).
-.PHONY: run test test-asan bench deps build clean test-soft test-arm64 format-check
+.PHONY: run test test-asan bench deps build clean test-soft test-arm64 test-arches format-check
 
 JOBS ?= $(shell nproc)
 
@@ -65,13 +65,32 @@ test-soft: build
 	ctest --preset soft -L e2e --verbose
 
 # The core, the batch converter and their tests cross-built for ARM64 and run
-# under qemu-user, then the same comparison against the dev build's converter.
+# under qemu-user, then the same comparison against the dev build's converter
+# (a million texts per direction and decimal mark, legacy mode and --audit).
 test-arm64: build
 	@scripts/install-deps.sh cross
-	cmake --preset arm64 >/dev/null
+	cmake --preset arm64 -DVALUTRIX_E2E_COUNT=1000000 >/dev/null
 	cmake --build --preset arm64 -j $(JOBS)
 	ctest --preset arm64 -j $(JOBS) -LE e2e
 	ctest --preset arm64 -L e2e --verbose
+
+# The same for every Debian architecture tested (the presets of the same
+# names, toolchains in cmake/): i386 on the x87 unit, run directly where the
+# kernel runs 32-bit programs (else under qemu-i386); the others on the
+# software model under qemu-user. The comparison takes ARCH_TEXTS
+# amount texts per direction and decimal mark, in the legacy mode and with
+# --audit. ARCHES picks some: make test-arches ARCHES="s390x armhf".
+ARCHES ?= i386 armhf s390x ppc64el riscv64 arm64
+ARCH_TEXTS ?= 100000
+test-arches: build
+	@scripts/install-deps.sh cross
+	@set -e; for arch in $(ARCHES); do \
+	  echo "== $$arch"; \
+	  cmake --preset $$arch -DVALUTRIX_E2E_COUNT=$(ARCH_TEXTS) >/dev/null; \
+	  cmake --build --preset $$arch -j $(JOBS); \
+	  ctest --preset $$arch -j $(JOBS) -LE e2e; \
+	  ctest --preset $$arch -L e2e --verbose; \
+	done
 
 # The page: the core in WebAssembly (software model of the extended format,
 # CMake preset web configured by emscripten's emcmake) with the window's

@@ -31,6 +31,7 @@
 #include "core/extended.h"
 #include "core/locale_number.h"
 #include "core/rate.h"
+#include "core/soft_extended.h"
 #if defined(__x86_64__)
 #include "core/x87_extended.h"
 #endif

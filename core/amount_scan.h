@@ -24,7 +24,8 @@ inline bool IsAmountDigit(char c) { return c >= '0' && c <= '9'; }
 // mantissa digit in order, integer digits first, while the scan goes.
 // Returns false, with `parts` incomplete, for a text not in that form.
 template <class OnDigit>
-inline bool ScanStrictAmount(std::string_view text, char mark, ExactAmount& parts, OnDigit&& onDigit) {
+inline bool ScanStrictAmount(
+    std::string_view text, char mark, ExactAmount& parts, OnDigit&& onDigit) {
     const char* p = text.data();
     const char* const end = p + text.size();
     parts.negative = false;
@@ -49,7 +50,8 @@ inline bool ScanStrictAmount(std::string_view text, char mark, ExactAmount& part
         bool negativeExponent = false;
         if (p != end && (*p == '+' || *p == '-')) negativeExponent = *p++ == '-';
         int exponent = 0;
-        while (p != end && IsAmountDigit(*p) && exponent < 500) exponent = exponent * 10 + (*p++ - '0');
+        while (p != end && IsAmountDigit(*p) && exponent < 500)
+            exponent = exponent * 10 + (*p++ - '0');
         parts.exponent = negativeExponent ? -exponent : exponent;
     }
 

@@ -91,8 +91,7 @@ bool TryAmountFromText(std::string_view text, char mark, Extended& value) {
     else if (IsInfinite(m)) return false;
     // The fraction can be as long as the text; anything at or below -5120
     // scales to zero alike, so clamping there keeps n an int.
-    const long long n =
-        parts.exponent - static_cast<long long>(parts.fractionDigits.size());
+    const long long n = parts.exponent - static_cast<long long>(parts.fractionDigits.size());
     // An exact mantissa is an integer below 2^64, converted without rounding.
     // Scaled by at most 10^4900 either way, every step stays inside the
     // normal range (about 3.4e-4932 to 1.19e4932): nothing can raise a fault.

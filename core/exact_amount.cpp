@@ -8,11 +8,12 @@ namespace valutrix {
 
 namespace {
 
-// The extended range ends near 1.19e4932. Below 10^4900 neither the mantissa
-// the strict reader builds nor the value it scales to can come near that
-// end, so the reader surely accepts a text that passed its scan; at or above,
-// the stepwise roundings of the reader decide, and it is asked itself.
-constexpr long long kSurelyWithinExtended = 4900;
+// Below 10^kExtendedSafeDecimalExponent neither the mantissa the strict
+// reader builds nor the value it scales to can come near the end of the
+// extended range, so the reader surely accepts a text that passed its scan;
+// at or above, the stepwise roundings of the reader decide, and it is asked
+// itself.
+constexpr long long kSurelyWithinExtended = kExtendedSafeDecimalExponent;
 
 // An exponent held as this stands for one too large for any range.
 constexpr long long kExponentCap = 100000000000000000;  // 10^17
@@ -34,8 +35,8 @@ void FindSignificantDigits(ExactAmount& a) {
 long long LeadingWeight(const ExactAmount& a) { return a.WeightOf(FirstSignificantDigit(a)); }
 
 int CompareMagnitude(const ExactAmount& a, std::string_view digits, long long weight) {
+    if (IsZero(a)) return -1;  // every limit is above it
     const std::size_t first = FirstSignificantDigit(a);
-    if (first == a.DigitCount()) return -1;  // zero; every limit is above it
     const long long w = a.WeightOf(first);
     if (w != weight) return w < weight ? -1 : 1;
     // The same leading power: digit by digit, the limit padded with zeros.
@@ -52,8 +53,7 @@ int CompareMagnitude(const ExactAmount& a, std::string_view digits, long long we
 }
 
 int CompareExact(const ExactAmount& a, const ExactAmount& b) {
-    const std::size_t fa = FirstSignificantDigit(a), fb = FirstSignificantDigit(b);
-    const bool za = fa == a.DigitCount(), zb = fb == b.DigitCount();
+    const bool za = IsZero(a), zb = IsZero(b);
     if (za || zb) {
         if (za && zb) return 0;
         if (za) return b.negative ? 1 : -1;
@@ -61,6 +61,7 @@ int CompareExact(const ExactAmount& a, const ExactAmount& b) {
     }
     if (a.negative != b.negative) return a.negative ? -1 : 1;
     const int sign = a.negative ? -1 : 1;
+    const std::size_t fa = FirstSignificantDigit(a), fb = FirstSignificantDigit(b);
     const long long wa = a.WeightOf(fa), wb = b.WeightOf(fb);
     if (wa != wb) return wa < wb ? -sign : sign;
     std::size_t i = fa, j = fb;
@@ -85,8 +86,8 @@ bool TryExactAmountFromText(std::string_view text, char mark, ExactAmount& amoun
     // the extended range. Such a text lies far outside anything a conversion
     // takes; only which message it gets depends on this, and the reader's
     // own verdict gives that. No value is taken from it.
+    if (IsZero(amount)) return true;
     const std::size_t first = FirstSignificantDigit(amount);
-    if (first == amount.DigitCount()) return true;  // zero
     const long long mantissaLength = static_cast<long long>(amount.DigitCount() - first);
     if (mantissaLength < kSurelyWithinExtended && amount.WeightOf(first) < kSurelyWithinExtended)
         return true;

@@ -12,22 +12,16 @@
 //   with 64-bit precision and round-to-nearest (InitFloatingPoint). Only where
 //   long double is that format: x86-64 and i386.
 // - soft: `Extended` is SoftExtended (core/soft_extended.h), computed in
-//   integers, on any 64-bit processor (and WebAssembly).
+//   integers, on any processor (and WebAssembly), 32- or 64-bit, of either
+//   byte order.
 // Code outside core/extended.* and the two back-end headers uses only what
-// this header names, so it reads and computes the same with either.
+// this header names and what VALUTRIX_CHECK_EXTENDED_BACK_END
+// (core/extended_bits.h) requires of both, which each back-end's header
+// has the compiler check; so it reads and computes the same with either.
 //
 // Faults are not trapped. The few places where the converter can fault check
 // their operands explicitly and throw the exception that names the fault, so
 // the result never depends on status flags.
-//
-// Operations: the arithmetic operators and comparisons; conversions from
-// integers and double by static_cast<Extended>; and
-//   MakeExtended(signExponent, significand)  a value from its bit fields
-//   BitsOf(x)                                 the bit fields of a value
-//   Abs(x), SignBit(x), IsInfinite(x), IsNaN(x), IsFinite(x)
-//   RoundToIntegral(x)                        to nearest, ties to even
-//   NarrowToDouble(x), NarrowingOverflows(x)
-//   RoundToInt64(x), IntegralToInt64(x)
 #pragma once
 
 #include <bit>
@@ -43,12 +37,11 @@
 #endif
 #endif
 
-// The model needs 128-bit integers (GCC and Clang have them on 64-bit
-// targets and on WebAssembly, not on i386, where the x87 unit serves).
-#if VALUTRIX_EXTENDED_SOFT || defined(__SIZEOF_INT128__)
+// Only the back-end in use; code that sets the two side by side (the
+// differential tests, the benchmarks) includes the other itself.
+#if VALUTRIX_EXTENDED_SOFT
 #include "core/soft_extended.h"
-#endif
-#if !VALUTRIX_EXTENDED_SOFT
+#else
 #include "core/x87_extended.h"
 #endif
 
@@ -81,7 +74,7 @@ constexpr std::uint64_t BitsOf(double d) { return std::bit_cast<std::uint64_t>(d
 
 // Magnitudes from the largest double plus half a unit in its last place
 // (2^1024 - 2^970) up round to infinity when narrowed to double.
-inline constexpr Extended kDoubleOverflowThreshold = MakeExtended(0x43FE, 0xFFFFFFFFFFFFFC00);
+inline constexpr Extended kDoubleOverflowThreshold = MakeExtended(kDoubleOverflowThresholdBits);
 
 // NarrowToDouble(x): x rounded to double, ties to even. Raises EOverflow when
 // the magnitude of x is 2^1024 - 2^970 or more; a value too small for double

@@ -1,16 +1,16 @@
 #include "core/legal.h"
 
 #include <charconv>
-#include <memory>
+#include <stdexcept>
 
+#include "core/amount_text.h"
 #include "core/locale_state.h"
+#include "core/uint128.h"
 #include "core/variant.h"
 
 namespace valutrix {
 
 namespace {
-
-__extension__ typedef unsigned __int128 Uint128;
 
 // Tenfold cents per lira, and its half: the cents of |x| lire, rounded half
 // up, are floor(X / kTenfold) plus one when the remainder is kHalf or more,
@@ -54,14 +54,29 @@ std::string Limit(std::string_view digits, long long weight, char mark, std::str
 
 char* WriteUnsigned(char* out, std::uint64_t n) { return std::to_chars(out, out + 20, n).ptr; }
 
+// The largest magnitude a legal conversion takes, and the unit it is in.
+struct LegalLimit {
+    std::string_view digits;
+    long long weight;
+    std::string_view unit;
+};
+constexpr LegalLimit kLireLimit{kLegalLireLimitDigits, kLegalLireLimitWeight, "lire"};
+constexpr LegalLimit kEuroLimit{kLegalEuroLimitDigits, kLegalEuroLimitWeight, "euro"};
+
+// ELegalRangeError, quoting `text`, when |amount| is beyond the limit.
+void CheckLegalRange(
+    const ExactAmount& amount, const LegalLimit& limit, std::string_view text, char mark) {
+    if (CompareMagnitude(amount, limit.digits, limit.weight) > 0)
+        RaiseOutOfRange(text, Limit(limit.digits, limit.weight, mark, limit.unit));
+}
+
 }  // namespace
 
 std::int64_t LegalLireToCents(const ExactAmount& lire, std::string_view text, char mark) {
-    if (CompareMagnitude(lire, kLegalLireLimitDigits, kLegalLireLimitWeight) > 0)
-        RaiseOutOfRange(text, Limit(kLegalLireLimitDigits, kLegalLireLimitWeight, mark, "lire"));
+    CheckLegalRange(lire, kLireLimit, text, mark);
+    if (IsZero(lire)) return 0;
     const std::size_t first = FirstSignificantDigit(lire);
     const std::size_t count = lire.DigitCount();
-    if (first == count) return 0;
 
     // The cents are |x| x 100 / 1936.27 = |x| x 10^4 / 193627 rounded half
     // up, that is floor(10 c) mod 10 >= 5 decides where c is the exact
@@ -89,11 +104,10 @@ std::int64_t LegalLireToCents(const ExactAmount& lire, std::string_view text, ch
 }
 
 std::int64_t LegalEuroToLire(const ExactAmount& euro, std::string_view text, char mark) {
-    if (CompareMagnitude(euro, kLegalEuroLimitDigits, kLegalEuroLimitWeight) > 0)
-        RaiseOutOfRange(text, Limit(kLegalEuroLimitDigits, kLegalEuroLimitWeight, mark, "euro"));
+    CheckLegalRange(euro, kEuroLimit, text, mark);
+    if (IsZero(euro)) return 0;
     const std::size_t first = FirstSignificantDigit(euro);
     const std::size_t count = euro.DigitCount();
-    if (first == count) return 0;
 
     // |x| = h + f with h whole and 0 <= f < 1. The lire are
     // floor((h x 193627 + f x 193627 + 50) / 100), and f x 193627 = k + g
@@ -146,12 +160,10 @@ std::string LireToText(std::int64_t lire) {
 std::string LegalLireTextToEuroText(std::string_view lireText, char mark) {
     ExactAmount lire;
     if (!TryExactAmountFromText(lireText, mark, lire)) {
-        std::string message;
-        message.reserve(lireText.size() + 40);
-        message += '\'';
-        message += Quoted(lireText);
-        message += "' is not a valid floating point value";
-        throw EConvertError(std::move(message));
+        // The exact reader rejects exactly the texts that the strict one
+        // rejects, so the strict one raises here, with its message.
+        AmountFromText(lireText, mark);
+        throw std::logic_error("the exact and the strict reader disagree on a text");
     }
     return CentsToText(LegalLireToCents(lire, lireText, mark), mark);
 }
@@ -161,17 +173,11 @@ std::string LegalEuroTextToLireText(
     // The locale number reader's scan, then the strict reader, as the
     // window's conversion reads a euro text; the normalised number is kept
     // as it is, digit for digit.
-    char inlineBuffer[96];
-    std::unique_ptr<char[]> heapBuffer;
-    char* buffer = inlineBuffer;
-    if (euroText.size() > sizeof inlineBuffer) {
-        heapBuffer.reset(new char[euroText.size()]);
-        buffer = heapBuffer.get();
-    }
+    NormalizedNumber normalized(euroText.size());
     ExactAmount euro;
     std::uint32_t status = kStatusTypeMismatch;
-    const std::size_t length = NormalizeLocaleNumber(euroText, conventions, buffer);
-    if (length != kNotALocaleNumber && ExactAmountFromNormalized({buffer, length}, euro)) {
+    if (NormalizeLocaleNumber(euroText, conventions, normalized) &&
+        ExactAmountFromNormalized(normalized.View(), euro)) {
         status = kStatusOk;
         // Only far beyond every range can the reader find the number too
         // large for a double; its verdict decides which reader goes on.

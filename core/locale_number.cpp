@@ -56,28 +56,6 @@ std::size_t GroupSeparatorAt(std::string_view s, const NumberConventions& c) {
     return 0;
 }
 
-// A text in the form from_chars reads: [-]digits[.digits][e[-]digits].
-// Short texts stay in the inline buffer.
-class NormalizedNumber {
-public:
-    explicit NormalizedNumber(std::size_t capacity) {
-        if (capacity > sizeof inline_) {
-            heap_.resize(capacity);
-            data_ = heap_.data();
-        }
-    }
-    void Push(char c) { data_[size_++] = c; }
-    const char* begin() const { return data_; }
-    const char* end() const { return data_ + size_; }
-    std::size_t size() const { return size_; }
-
-private:
-    char inline_[96];
-    std::string heap_;
-    char* data_ = inline_;
-    std::size_t size_ = 0;
-};
-
 }  // namespace
 
 NumberConventions NumberConventionsOf(const std::string& name) {
@@ -183,6 +161,11 @@ std::size_t NormalizeLocaleNumber(std::string_view text, const NumberConventions
     return ScanLocaleNumber(text, c, raw) ? raw.size : kNotALocaleNumber;
 }
 
+bool NormalizeLocaleNumber(
+    std::string_view text, const NumberConventions& c, NormalizedNumber& out) {
+    return ScanLocaleNumber(text, c, out);
+}
+
 bool ReadShortDecimal(std::string_view normalized, double& value) {
 #if FLT_EVAL_METHOD != 0
     // Double arithmetic carried out in a wider format rounds twice.
@@ -190,8 +173,8 @@ bool ReadShortDecimal(std::string_view normalized, double& value) {
     (void)value;
     return false;
 #else
-    static constexpr double kExactPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8,
-        1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    static constexpr double kExactPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9,
+        1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     constexpr long long kMaxDigits = 15;  // 10^15 < 2^53: the digits are an exact double
     constexpr long long kMaxPower = 22;   // 10^22 < 2^53 * 2^22: the last exact power of ten
     // A value whose first digit stands below 10^-324 is below 10^-324 and
@@ -216,7 +199,8 @@ bool ReadShortDecimal(std::string_view normalized, double& value) {
     const long long power = amount.exponent - static_cast<long long>(amount.fractionDigits.size());
     if (significant > kMaxDigits || power < -kMaxPower || power > kMaxPower) return false;
     std::uint64_t digits = 0;
-    for (std::size_t i = first; i < amount.DigitCount(); ++i) digits = digits * 10 + amount.DigitAt(i);
+    for (std::size_t i = first; i < amount.DigitCount(); ++i)
+        digits = digits * 10 + amount.DigitAt(i);
     const double m = static_cast<double>(digits);
     const double result = power >= 0 ? m * kExactPowersOfTen[power] : m / kExactPowersOfTen[-power];
     value = amount.negative ? -result : result;
@@ -227,7 +211,7 @@ bool ReadShortDecimal(std::string_view normalized, double& value) {
 std::uint32_t ReadLocaleNumber(std::string_view text, const NumberConventions& c, double& value) {
     NormalizedNumber out(text.size() + 1);
     if (!ScanLocaleNumber(text, c, out)) return kStatusTypeMismatch;
-    if (ReadShortDecimal(std::string_view(out.begin(), out.size()), value)) return kStatusOk;
+    if (ReadShortDecimal(out.View(), value)) return kStatusOk;
 
     double result;
 #if defined(__cpp_lib_to_chars)

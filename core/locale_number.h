@@ -66,6 +66,38 @@ inline constexpr std::size_t kNotALocaleNumber = static_cast<std::size_t>(-1);
 std::size_t NormalizeLocaleNumber(
     std::string_view text, const NumberConventions& conventions, char* out);
 
+// A normalised number of a text of up to `capacity` characters; short ones
+// stay in the inline buffer.
+class NormalizedNumber {
+public:
+    explicit NormalizedNumber(std::size_t capacity) {
+        if (capacity > sizeof inline_) {
+            heap_.resize(capacity);
+            data_ = heap_.data();
+        }
+    }
+    // data_ may point into the object itself.
+    NormalizedNumber(const NormalizedNumber&) = delete;
+    NormalizedNumber& operator=(const NormalizedNumber&) = delete;
+
+    void Push(char c) { data_[size_++] = c; }
+    const char* begin() const { return data_; }
+    const char* end() const { return data_ + size_; }
+    std::size_t size() const { return size_; }
+    std::string_view View() const { return {data_, size_}; }
+
+private:
+    char inline_[96];
+    std::string heap_;
+    char* data_ = inline_;
+    std::size_t size_ = 0;
+};
+
+// The same scan into `out`, which must have room for text.size()
+// characters; false when the text is not a number.
+bool NormalizeLocaleNumber(
+    std::string_view text, const NumberConventions& conventions, NormalizedNumber& out);
+
 // Reads a normalised text (the form above) of at most 15 significant digits
 // whose value is those digits times 10^k with |k| <= 22, where the
 // arithmetic on double rounds to nearest in double: the digits and 10^|k|

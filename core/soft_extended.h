@@ -23,6 +23,7 @@
 #include <type_traits>
 
 #include "core/extended_bits.h"
+#include "core/uint128.h"
 
 namespace valutrix {
 
@@ -107,8 +108,6 @@ private:
 
 namespace soft {
 
-__extension__ typedef unsigned __int128 U128;
-
 // The common case, finite normal operands, is inlined into the callers; the
 // rare ones (zeros, subnormals, infinities, NaNs, tiny results) take calls.
 #define VALUTRIX_SOFT_HOT [[gnu::always_inline]] constexpr
@@ -126,8 +125,36 @@ constexpr SoftExtended Pack(bool negative, int biasedExponent, std::uint64_t sig
 }
 constexpr SoftExtended Zero(bool negative) { return Pack(negative, 0, 0); }
 constexpr SoftExtended Infinity(bool negative) { return Pack(negative, 0x7FFF, kIntegerBit); }
-// What the unit delivers for an invalid operation with masked faults.
+
+// ---- The x87 unit's own NaN rules ------------------------------------------
+// IEEE 754 leaves open which NaN an operation delivers; everything in this
+// section is the x87 unit's choice, which the model copies so that a NaN has
+// the same bits on either back-end. Which NaN an operation delivers is
+// decided here only; the conversions from and to double carry a NaN's
+// payload over as the unit's loads and stores do (quieted, cut to 52 bits).
+
+// What the unit delivers for an invalid operation with masked faults: the
+// "real indefinite", negative, significand 0xC000000000000000.
 constexpr SoftExtended DefaultNaN() { return Pack(true, 0x7FFF, kIntegerBit | kQuietBit); }
+
+// The NaN that an operation with a NaN operand delivers, made quiet: the NaN
+// operand; of two, a quiet one before a signalling one, else the one with the
+// larger significand (the positive one of two equal ones).
+constexpr SoftExtended PropagateNaN(SoftExtended a, SoftExtended b) {
+    SoftExtended pick = a;
+    if (!a.IsNaN()) {
+        pick = b;
+    } else if (b.IsNaN()) {
+        const bool quietA = a.Significand() & kQuietBit, quietB = b.Significand() & kQuietBit;
+        if (quietA != quietB) pick = quietB ? b : a;
+        else if (b.Significand() > a.Significand() ||
+                 (b.Significand() == a.Significand() && a.Negative() && !b.Negative()))
+            pick = b;
+    }
+    return SoftExtended::FromBits(pick.Bits().signExponent, pick.Significand() | kQuietBit);
+}
+
+// ---- End of the x87 NaN rules ----------------------------------------------
 
 // A finite nonzero value as magnitude = significand * 2^(exponent - 63) with
 // the significand's top bit set; subnormals get exponents below kMinExponent.
@@ -153,7 +180,7 @@ VALUTRIX_SOFT_HOT Unpacked Unpack(SoftExtended x) {
     return {x.Negative(), base - shift, x.Significand() << shift};
 }
 
-constexpr int CountLeadingZeros(U128 m) {
+constexpr int CountLeadingZeros(Uint128 m) {
     const auto high = static_cast<std::uint64_t>(m >> 64);
     return high ? std::countl_zero(high) : 64 + std::countl_zero(static_cast<std::uint64_t>(m));
 }
@@ -161,7 +188,7 @@ constexpr int CountLeadingZeros(U128 m) {
 // RoundAndPack below the normal range: the significand in units of the
 // smallest subnormal is m shifted right by 64 + (kMinExponent - exponent)
 // bits, rounded there.
-VALUTRIX_SOFT_COLD SoftExtended RoundAndPackTiny(bool negative, int exponent, U128 m) {
+VALUTRIX_SOFT_COLD SoftExtended RoundAndPackTiny(bool negative, int exponent, Uint128 m) {
     const int shift = 64 + (kMinExponent - exponent);
     std::uint64_t significand;
     bool up;
@@ -172,8 +199,8 @@ VALUTRIX_SOFT_COLD SoftExtended RoundAndPackTiny(bool negative, int exponent, U1
         up = (m << 1) != 0;  // the half bit is bit 127; a tie goes to the even 0
     } else {
         significand = static_cast<std::uint64_t>(m >> shift);
-        const U128 rest = m & ((U128{1} << shift) - 1);
-        const U128 half = U128{1} << (shift - 1);
+        const Uint128 rest = m & ((Uint128{1} << shift) - 1);
+        const Uint128 half = Uint128{1} << (shift - 1);
         up = rest > half || (rest == half && (significand & 1));
     }
     significand += up;
@@ -185,7 +212,7 @@ VALUTRIX_SOFT_COLD SoftExtended RoundAndPackTiny(bool negative, int exponent, U1
 // format: to nearest, ties to even, at the significand's last place or, below
 // the normal range, at the smallest subnormal step; beyond the range an
 // infinity.
-VALUTRIX_SOFT_HOT SoftExtended RoundAndPack(bool negative, int exponent, U128 m) {
+VALUTRIX_SOFT_HOT SoftExtended RoundAndPack(bool negative, int exponent, Uint128 m) {
     if (exponent < kMinExponent) return RoundAndPackTiny(negative, exponent, m);
     std::uint64_t significand = static_cast<std::uint64_t>(m >> 64);
     const auto rest = static_cast<std::uint64_t>(m);
@@ -199,26 +226,9 @@ VALUTRIX_SOFT_HOT SoftExtended RoundAndPack(bool negative, int exponent, U128 m)
     return Pack(negative, exponent + kBias, significand);
 }
 
-// The NaN that an operation with a NaN operand delivers, made quiet: the NaN
-// operand; of two, a quiet one before a signalling one, else the one with the
-// larger significand.
-constexpr SoftExtended PropagateNaN(SoftExtended a, SoftExtended b) {
-    SoftExtended pick = a;
-    if (!a.IsNaN()) {
-        pick = b;
-    } else if (b.IsNaN()) {
-        const bool quietA = a.Significand() & kQuietBit, quietB = b.Significand() & kQuietBit;
-        if (quietA != quietB) pick = quietB ? b : a;
-        else if (b.Significand() > a.Significand() ||
-                 (b.Significand() == a.Significand() && a.Negative() && !b.Negative()))
-            pick = b;
-    }
-    return SoftExtended::FromBits(pick.Bits().signExponent, pick.Significand() | kQuietBit);
-}
-
 VALUTRIX_SOFT_HOT SoftExtended MultiplyFinite(bool negative, const Unpacked& x, const Unpacked& y) {
     // The product of two significands in [2^63, 2^64) lies in [2^126, 2^128).
-    U128 p = U128{x.significand} * y.significand;
+    Uint128 p = MultiplyWide(x.significand, y.significand);
     int exponent = x.exponent + y.exponent + 1;
     if (!(p >> 127)) {
         p <<= 1;
@@ -244,13 +254,13 @@ VALUTRIX_SOFT_HOT SoftExtended Multiply(SoftExtended a, SoftExtended b) {
 VALUTRIX_SOFT_HOT SoftExtended DivideFinite(bool negative, const Unpacked& x, const Unpacked& y) {
     // A 64-bit quotient with its top bit set: the dividend's significand is
     // shifted by 63 when it is the larger, else by 64.
-    U128 numerator;
+    Uint128 numerator;
     int exponent;
     if (x.significand >= y.significand) {
-        numerator = U128{x.significand} << 63;
+        numerator = Uint128{x.significand} << 63;
         exponent = x.exponent - y.exponent;
     } else {
-        numerator = U128{x.significand} << 64;
+        numerator = Uint128{x.significand} << 64;
         exponent = x.exponent - y.exponent - 1;
     }
     const auto q = static_cast<std::uint64_t>(numerator / y.significand);
@@ -263,7 +273,7 @@ VALUTRIX_SOFT_HOT SoftExtended DivideFinite(bool negative, const Unpacked& x, co
         const std::uint64_t other = y.significand - r;
         below = r == other ? kIntegerBit : r > other ? kIntegerBit | 1 : 1;
     }
-    return RoundAndPack(negative, exponent, U128{q} << 64 | below);
+    return RoundAndPack(negative, exponent, Uint128{q} << 64 | below);
 }
 
 VALUTRIX_SOFT_COLD SoftExtended DivideOther(SoftExtended a, SoftExtended b) {
@@ -292,15 +302,15 @@ VALUTRIX_SOFT_HOT SoftExtended AddFinite(Unpacked x, Unpacked y) {
     // with any bit shifted out of the 128 kept as a 1 in bit 0. That jam bit
     // lies far below the rounding place and leaves the sum odd, so the
     // rounding is the exact result's.
-    const U128 larger = U128{x.significand} << 63;
-    U128 smaller = U128{y.significand} << 63;
+    const Uint128 larger = Uint128{x.significand} << 63;
+    Uint128 smaller = Uint128{y.significand} << 63;
     if (const int distance = x.exponent - y.exponent; distance >= 127) {
         smaller = 1;
     } else if (distance > 0) {
         const bool lost = (smaller << (128 - distance)) != 0;
-        smaller = smaller >> distance | U128{lost};
+        smaller = smaller >> distance | Uint128{lost};
     }
-    const U128 sum = x.negative == y.negative ? larger + smaller : larger - smaller;
+    const Uint128 sum = x.negative == y.negative ? larger + smaller : larger - smaller;
     if (sum == 0) return Zero(false);  // x - x is +0 when rounding to nearest
     const int shift = CountLeadingZeros(sum);
     return RoundAndPack(x.negative, x.exponent + 1 - shift, sum << shift);
@@ -320,6 +330,10 @@ VALUTRIX_SOFT_HOT SoftExtended Add(SoftExtended a, SoftExtended b) {
     return AddFinite(Unpack(a), Unpack(b));
 }
 
+// a - b is a + (-b) for every operand but a NaN: the unit delivers a NaN
+// operand of a subtraction with its own sign, and which of two NaNs wins
+// depends on the signs as well (PropagateNaN), so b must not be negated
+// before the NaN rules have seen it.
 constexpr SoftExtended Subtract(SoftExtended a, SoftExtended b) {
     if (a.IsNaN() || b.IsNaN()) return PropagateNaN(a, b);
     return Add(a, -b);
@@ -335,9 +349,9 @@ constexpr int Compare(SoftExtended a, SoftExtended b) {
     auto key = [](SoftExtended x) {
         const int biased =
             x.BiasedExponent() == 0 && (x.Significand() & kIntegerBit) ? 1 : x.BiasedExponent();
-        return U128{static_cast<std::uint64_t>(biased)} << 64 | x.Significand();
+        return Uint128{static_cast<std::uint64_t>(biased)} << 64 | x.Significand();
     };
-    const U128 ka = key(a), kb = key(b);
+    const Uint128 ka = key(a), kb = key(b);
     const int magnitude = ka < kb ? -1 : ka > kb ? 1 : 0;
     return a.Negative() ? -magnitude : magnitude;
 }
@@ -534,12 +548,8 @@ constexpr bool IsFinite(SoftExtended x) { return x.BiasedExponent() != 0x7FFF; }
 constexpr bool SignBit(SoftExtended x) { return x.Negative(); }
 constexpr SoftExtended RoundToIntegral(SoftExtended x) { return soft::RoundToIntegral(x); }
 
-// 2^1024 - 2^970: the largest double plus half a unit in its last place.
-inline constexpr SoftExtended kSoftDoubleOverflowThreshold =
-    SoftExtended::FromBits(0x43FE, 0xFFFFFFFFFFFFFC00);
-
 constexpr bool NarrowingOverflows(SoftExtended x) {
-    const ExtendedBits t = kSoftDoubleOverflowThreshold.Bits();
+    constexpr ExtendedBits t = kDoubleOverflowThresholdBits;
     if (x.BiasedExponent() != t.signExponent)
         return x.BiasedExponent() > t.signExponent && !x.IsNaN();
     return x.Significand() >= t.significand;
@@ -562,5 +572,7 @@ constexpr std::int64_t IntegralToInt64(SoftExtended integral) {
     soft::RoundToInt64(integral, n);
     return n;
 }
+
+VALUTRIX_CHECK_EXTENDED_BACK_END(SoftExtended);
 
 }  // namespace valutrix

@@ -13,7 +13,6 @@
 #include <bit>
 #include <cfloat>
 #include <cstdint>
-#include <cstring>
 
 #include "core/extended_bits.h"
 
@@ -36,10 +35,8 @@ constexpr long double MakeX87Extended(std::uint16_t signExponent, std::uint64_t 
 }
 
 inline ExtendedBits BitsOf(long double x) {
-    ExtendedBits bits;
-    std::memcpy(&bits.significand, &x, 8);
-    std::memcpy(&bits.signExponent, reinterpret_cast<const unsigned char*>(&x) + 8, 2);
-    return bits;
+    const auto image = std::bit_cast<x87::Image>(x);
+    return {image.significand, image.signExponent};
 }
 
 inline long double Abs(long double x) { return __builtin_fabsl(x); }
@@ -54,8 +51,8 @@ inline long double RoundToIntegral(long double x) {
     return x;
 }
 
-inline constexpr long double kX87DoubleOverflowThreshold =
-    MakeX87Extended(0x43FE, 0xFFFFFFFFFFFFFC00);
+inline constexpr long double kX87DoubleOverflowThreshold = MakeX87Extended(
+    kDoubleOverflowThresholdBits.signExponent, kDoubleOverflowThresholdBits.significand);
 
 inline bool NarrowingOverflows(long double x) {
     return x >= kX87DoubleOverflowThreshold || x <= -kX87DoubleOverflowThreshold;
@@ -64,7 +61,17 @@ inline bool NarrowingOverflows(long double x) {
 // x rounded to double, ties to even; EOverflow from 2^1024 - 2^970 on.
 inline double NarrowToDouble(long double x) {
     if (NarrowingOverflows(x)) RaiseOverflow();
+#if defined(__i386__)
+    // On i386 doubles live in x87 registers too (FLT_EVAL_METHOD 2), and a
+    // cast may leave the value there unrounded. FSTP to a 64-bit memory
+    // operand rounds it to double once, by the control word's rounding
+    // mode, subnormals included.
+    double d;
+    asm("fstpl %0" : "=m"(d) : "t"(x) : "st");
+    return d;
+#else
     return static_cast<double>(x);
+#endif
 }
 
 // The one FISTP of the program: stores x rounded by the control word (to
@@ -95,5 +102,7 @@ std::uint16_t X87ControlWord();
 
 // Loads a control word.
 void LoadX87ControlWord(std::uint16_t cw);
+
+VALUTRIX_CHECK_EXTENDED_BACK_END(long double);
 
 }  // namespace valutrix

@@ -7,10 +7,11 @@
 # COMMAND is one of: build (configure and compile, no more), run (build
 # the program), test (build and run the tests), bench (build and run the
 # benchmarks), gui (try the window by hand under a virtual display), deb
-# (build and check the Debian packages), cross (cross-build for ARM64 and run
-# the tests under qemu-user), web (build the page and run its tests), format
-# (check the C++ files against .clang-format), all (everything above). Each
-# needs the packages of the groups that its case below names.
+# (build and check the Debian packages), cross (cross-build for the other
+# Debian architectures and run the tests there, under qemu-user), web (build
+# the page and run its tests), format (check the C++ files against
+# .clang-format), all (everything above). Each needs the packages of the
+# groups that its case below names.
 set -euo pipefail
 
 # Package groups. A new group is one array here and its name in the cases
@@ -40,9 +41,11 @@ group_deb=(build-essential debhelper dpkg-dev lintian groff-base)
 # The format check of the C++ files (make format-check): the clang-format
 # that .clang-format is written for, Debian 12's 14.
 group_format=(clang-format)
-# The ARM64 cross compiler, qemu-user to run its programs, and GoogleTest's
-# sources to build for that target.
-group_cross=(g++-aarch64-linux-gnu qemu-user googletest)
+# Debian's cross compilers for the architectures tested (arm64, i386, armhf,
+# s390x, ppc64el, riscv64), qemu-user to run their programs, and GoogleTest's
+# sources to build for those targets.
+group_cross=(g++-aarch64-linux-gnu g++-i686-linux-gnu g++-arm-linux-gnueabihf g++-s390x-linux-gnu
+             g++-powerpc64le-linux-gnu g++-riscv64-linux-gnu qemu-user googletest)
 
 # The page: emscripten to build the core to WebAssembly, Node to run it and
 # the browser tests (playwright-core comes from npm, web/package-lock.json),

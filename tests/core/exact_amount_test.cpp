@@ -12,12 +12,13 @@
 #include "core/exact_amount.h"
 #include "core/extended.h"
 #include "core/locale_number.h"
+#include "core/uint128.h"
 #include "show_extended.h"
 
 namespace valutrix {
 namespace {
 
-// "d1d2...e<n>": the amount in a form strtold reads, for comparison.
+// "d1d2...e<n>": the amount in the strict reader's plainest form.
 std::string Canonical(const ExactAmount& a) {
     std::string s = a.negative ? "-0" : "0";
     s += a.integerDigits;
@@ -26,6 +27,11 @@ std::string Canonical(const ExactAmount& a) {
     s += std::to_string(a.exponent - static_cast<long long>(a.fractionDigits.size()));
     return s;
 }
+
+// How far apart, in units of the last place, two readings of one decimal
+// value by the strict reader may lie: each is within about 2 x 10^-18 of it
+// (64 ulps are 3.5 to 7 x 10^-18).
+constexpr std::uint64_t kReadingUlps = 64;
 
 // Texts of the strict reader's edge cases and random texts over its alphabet.
 std::vector<std::string> Texts() {
@@ -61,16 +67,17 @@ TEST(ExactAmount, AcceptsWhatTheStrictReaderAccepts) {
             ASSERT_EQ(TryExactAmountFromText(text, mark, exact), strict);
             if (!strict) continue;
             ++accepted;
-            const long double v = AsLongDouble(value);
-            EXPECT_EQ(exact.negative, std::signbit(v));
-            // The strict reader rounds at every step; a few parts in 10^18.
+            EXPECT_EQ(exact.negative, SignBit(value));
+            // The digits kept, read again by the strict reader, give the
+            // value within its rounding: it rounds at every step, a few parts
+            // in 10^18 (the distance is in units of the last of 64 bits).
             const std::string canonical = Canonical(exact);
-            const long double read = std::strtold(canonical.c_str(), nullptr);
-            if (std::isfinite(read) && read != 0 && std::fabs(read) > 1e-4900L) {
-                EXPECT_LE(std::fabs((v - read) / read), 1e-17L) << canonical;
-            } else if (read == 0) {
-                EXPECT_TRUE(v == 0 || std::fabs(v) < 1e-4900L) << canonical;
-            }
+            Extended again = 0;
+            ASSERT_TRUE(TryAmountFromText(canonical, '.', again)) << canonical;
+            ASSERT_EQ(SignBit(again), SignBit(value)) << canonical;
+            const Uint128 a = Position(value), b = Position(again);
+            EXPECT_TRUE((a > b ? a - b : b - a) <= kReadingUlps)
+                << canonical << ": " << Show(value) << " against " << Show(again);
         }
     }
     // The generated texts must exercise both outcomes.

@@ -11,8 +11,6 @@ namespace valutrix::differential {
 
 namespace {
 
-__extension__ typedef unsigned __int128 U128;
-
 constexpr std::uint64_t kIntegerBit = std::uint64_t{1} << 63;
 
 // The inverse of an odd a modulo 2^64 (each Newton step doubles the bits).
@@ -24,8 +22,8 @@ std::uint64_t InverseModulo2To64(std::uint64_t a) {
 
 // 2^-65 modulo an odd b.
 std::uint64_t InverseOf2To65(std::uint64_t b) {
-    const U128 half = (b >> 1) + 1;  // the inverse of 2
-    U128 p = 1;
+    const Uint128 half = (b >> 1) + 1;  // the inverse of 2
+    Uint128 p = 1;
     for (int i = 0; i < 65; ++i) p = p * half % b;
     return static_cast<std::uint64_t>(p);
 }
@@ -250,7 +248,8 @@ void Generator::Next(Op op, ExtendedBits& a, ExtendedBits& b) {
                 const int e = Between(-3, 3);
                 const std::uint64_t residue =
                     e < 0 ? sb - static_cast<std::uint64_t>(-e) : static_cast<std::uint64_t>(e);
-                const auto sa = static_cast<std::uint64_t>(U128{residue} * InverseOf2To65(sb) % sb);
+                const auto sa =
+                    static_cast<std::uint64_t>(Uint128{residue} * InverseOf2To65(sb) % sb);
                 if (sa & kIntegerBit) {
                     a = {sa, static_cast<std::uint16_t>(signA | (16383 + Between(-300, 300)))};
                     b = {sb, static_cast<std::uint16_t>(signB | (16383 + Between(-300, 300)))};

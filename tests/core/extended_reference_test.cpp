@@ -15,14 +15,13 @@
 
 #include "core/exceptions.h"
 #include "core/extended.h"
+#include "core/uint128.h"
 #include "show_extended.h"
 
 namespace valutrix {
 namespace {
 
-__extension__ typedef unsigned __int128 u128;
-
-int BitLength(u128 m) {
+int BitLength(Uint128 m) {
     const auto high = static_cast<std::uint64_t>(m >> 64);
     if (high) return 128 - __builtin_clzll(high);
     const auto low = static_cast<std::uint64_t>(m);
@@ -40,17 +39,17 @@ constexpr Format kDouble{53, -1074, 1023};
 // m * 2^e, plus a nonzero tail below m when `sticky`, rounded to nearest with
 // ties to even into `f`: returns significand and exponent, or nothing when
 // the result overflows.
-std::optional<std::pair<std::uint64_t, int>> RoundExact(u128 m, int e, bool sticky, Format f) {
+std::optional<std::pair<std::uint64_t, int>> RoundExact(Uint128 m, int e, bool sticky, Format f) {
     if (m == 0) return std::pair<std::uint64_t, int>{0, 0};
     int shift = BitLength(m) - f.precision;
     if (e + shift < f.minUnit) shift = f.minUnit - e;
-    u128 q;
+    Uint128 q;
     if (shift >= 129) {
         q = 0;  // everything lies below half the smallest unit
     } else if (shift > 0) {
         q = shift == 128 ? 0 : m >> shift;
-        const bool half = (m >> (shift - 1)) & 1;
-        const bool rest = sticky || (m & ((u128{1} << (shift - 1)) - 1)) != 0;
+        const bool half = ((m >> (shift - 1)) & 1) != 0;
+        const bool rest = sticky || (m & ((Uint128{1} << (shift - 1)) - 1)) != 0;
         if (half && (rest || (q & 1))) ++q;
         if (BitLength(q) > f.precision) {
             q >>= 1;
@@ -113,7 +112,7 @@ TEST_F(ExtendedReference, ProductsRoundOnceToSixtyFourBits) {
         const Operand a = Random(-8300, 8200), b = Random(-8300, 8200);
         const Extended product = a.Value() * b.Value();
         const auto r = RoundExact(
-            u128{a.significand} * b.significand, a.exponent + b.exponent, false, kExtended);
+            Uint128{a.significand} * b.significand, a.exponent + b.exponent, false, kExtended);
         const bool negative = a.negative != b.negative;
         if (!r) {
             ASSERT_TRUE(IsInfinite(product)) << Show(a.Value()) << " * " << Show(b.Value());
@@ -130,9 +129,9 @@ TEST_F(ExtendedReference, QuotientsRoundOnceToSixtyFourBits) {
         const Extended quotient = a.Value() / b.Value();
         // 64 quotient bits, then two more from the remainder, so that the
         // rounding bit is always among them.
-        const u128 numerator = u128{a.significand} << 64;
-        const u128 remainder = (numerator % b.significand) * 4;
-        const u128 q = (numerator / b.significand) << 2 | remainder / b.significand;
+        const Uint128 numerator = Uint128{a.significand} << 64;
+        const Uint128 remainder = (numerator % b.significand) * 4;
+        const Uint128 q = (numerator / b.significand) << 2 | remainder / b.significand;
         const bool sticky = remainder % b.significand != 0;
         const auto r = RoundExact(q, a.exponent - b.exponent - 66, sticky, kExtended);
         const bool negative = a.negative != b.negative;
@@ -177,13 +176,13 @@ TEST_F(ExtendedReference, RoundingToInt64) {
         const Extended x = a.Value();
         // Integer part and the bits below it, by shifts.
         const int shift = -a.exponent;
-        u128 integer = shift >= 64 ? 0 : u128{a.significand} >> shift;
-        const u128 fraction =
+        Uint128 integer = shift >= 64 ? 0 : Uint128{a.significand} >> shift;
+        const Uint128 fraction =
             shift >= 64 ? a.significand : a.significand & ((std::uint64_t{1} << shift) - 1);
-        const u128 half = shift == 0 ? 0 : shift > 64 ? 0 : u128{1} << (shift - 1);
+        const Uint128 half = shift == 0 ? 0 : shift > 64 ? 0 : Uint128{1} << (shift - 1);
         if (shift > 0 && shift <= 64 && (fraction > half || (fraction == half && (integer & 1))))
             ++integer;
-        const bool fits = a.negative ? integer <= (u128{1} << 63) : integer < (u128{1} << 63);
+        const bool fits = a.negative ? integer <= (Uint128{1} << 63) : integer < (Uint128{1} << 63);
         if (!fits) {
             ASSERT_THROW(RoundToInt64(x), EInvalidOp) << Show(x);
             continue;
@@ -226,9 +225,9 @@ TEST_F(ExtendedReference, SumsAndDifferencesRoundOnceToSixtyFourBits) {
             std::swap(x, y);
         const int distance = x.exponent - y.exponent;
         const int window = distance <= 62 ? distance : 62;
-        const u128 larger = u128{x.significand} << window;
+        const Uint128 larger = Uint128{x.significand} << window;
         const int drop = distance - window;
-        const u128 smaller = drop >= 64 ? 0 : u128{y.significand} >> drop;
+        const Uint128 smaller = drop >= 64 ? 0 : Uint128{y.significand} >> drop;
         const bool lost =
             drop >= 64 ? true : drop > 0 && (y.significand & ((std::uint64_t{1} << drop) - 1)) != 0;
         const int e = x.exponent - window;
@@ -265,11 +264,11 @@ TEST_F(ExtendedReference, RoundingToIntegralValues) {
         std::pair<std::uint64_t, int> expected{a.significand, a.exponent};
         if (a.exponent < 0) {
             const int shift = -a.exponent;
-            const u128 integer = shift >= 64 ? 0 : u128{a.significand} >> shift;
-            const u128 fraction =
+            const Uint128 integer = shift >= 64 ? 0 : Uint128{a.significand} >> shift;
+            const Uint128 fraction =
                 shift >= 64 ? a.significand : a.significand & ((std::uint64_t{1} << shift) - 1);
-            const u128 half = u128{1} << (shift - 1);  // shift is at most 70
-            u128 rounded = integer;
+            const Uint128 half = Uint128{1} << (shift - 1);  // shift is at most 70
+            Uint128 rounded = integer;
             if (fraction > half || (fraction == half && (integer & 1))) ++rounded;
             expected = {static_cast<std::uint64_t>(rounded), 0};
         }

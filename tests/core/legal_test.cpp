@@ -12,6 +12,7 @@
 #include "core/exact_amount.h"
 #include "core/exceptions.h"
 #include "core/legal.h"
+#include "core/uint128.h"
 #include "core/variant.h"
 
 namespace valutrix {
@@ -141,17 +142,15 @@ TEST_F(Legal, UsesEveryDigit) {
 
 // ---- an exact rational computation ------------------------------------------
 
-__extension__ typedef unsigned __int128 Wide;
-
 // num / den rounded to the nearest integer, a half up.
-std::uint64_t RoundHalfUp(Wide num, Wide den) {
-    Wide q = num / den;
+std::uint64_t RoundHalfUp(Uint128 num, Uint128 den) {
+    Uint128 q = num / den;
     if (2 * (num % den) >= den) ++q;
     return static_cast<std::uint64_t>(q);
 }
 
-Wide Pow10(int n) {
-    Wide p = 1;
+Uint128 Pow10(int n) {
+    Uint128 p = 1;
     while (n-- > 0) p *= 10;
     return p;
 }
@@ -172,13 +171,13 @@ std::string Write(std::uint64_t n, int scale, bool negative, char mark, std::mt1
             if (scale > 0 || random() % 2) {
                 text += mark;
                 text += digits.substr(digits.size() - static_cast<std::size_t>(scale));
-                text += std::string(random() % 3, '0');
+                text += std::string(static_cast<std::size_t>(random() % 3), '0');
             }
             break;
         }
         case 1:  // 12345E-2
-            text += std::string(random() % 3, '0') + digits + 'E' + (scale ? "-" : "") +
-                    std::to_string(scale);
+            text += std::string(static_cast<std::size_t>(random() % 3), '0') + digits + 'E' +
+                    (scale ? "-" : "") + std::to_string(scale);
             break;
         default: {  // 1,2345E2 and the like: mark after the first digit
             const int shift = static_cast<int>(digits.size()) - 1 - scale;
@@ -218,8 +217,8 @@ TEST_F(Legal, AgreesWithAnExactRationalComputation) {
         // lire / 1936.27 in cents = n x 10^4 / (193627 x 10^scale);
         // euro x 1936.27 in lire = n x 193627 / (100 x 10^scale).
         const std::uint64_t magnitude =
-            toEuro ? RoundHalfUp(Wide{n} * 10000, Wide{193627} * Pow10(scale))
-                   : RoundHalfUp(Wide{n} * 193627, Pow10(scale + 2));
+            toEuro ? RoundHalfUp(Uint128{n} * 10000, Uint128{193627} * Pow10(scale))
+                   : RoundHalfUp(Uint128{n} * 193627, Pow10(scale + 2));
         const auto expected = static_cast<std::int64_t>(magnitude);
         const std::int64_t signedExpected = negative ? -expected : expected;
         if (toEuro) {

@@ -3,6 +3,7 @@
 
 #include <bit>
 #include <cfenv>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -161,6 +162,12 @@ double Correct(const std::string& normalized) {
     return value;
 }
 
+// Where double arithmetic is carried out in a wider format (FLT_EVAL_METHOD
+// 2: the x87 registers of i386) the one multiplication or division of the
+// short reader would round twice, so it takes no text there and the full
+// reader reads them all.
+constexpr bool kShortReaderTakes = FLT_EVAL_METHOD == 0;
+
 TEST(ShortDecimal, TakesFifteenDigitsAndPowersUpToTwentyTwo) {
     const std::string accepted[] = {"0", "-0", "0.000", "0e99999", "1234.56", "0.1", "-0.000001",
         "999999999999999", "-99999999999999.9", "1e22", "1e-22", "9.99999999999999e-8",
@@ -171,9 +178,12 @@ TEST(ShortDecimal, TakesFifteenDigitsAndPowersUpToTwentyTwo) {
         "0." + std::string(5000, '0') + "1"};
     for (const std::string& text : accepted) {
         const auto got = Short(text);
-        ASSERT_TRUE(got.has_value()) << text.substr(0, 40);
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(*got), std::bit_cast<std::uint64_t>(Correct(text)))
-            << text.substr(0, 40);
+        ASSERT_EQ(got.has_value(), kShortReaderTakes) << text.substr(0, 40);
+        if (got) {
+            EXPECT_EQ(
+                std::bit_cast<std::uint64_t>(*got), std::bit_cast<std::uint64_t>(Correct(text)))
+                << text.substr(0, 40);
+        }
     }
     const std::string refused[] = {"1234567890123456", "0.1234567890123456", "1e23", "1e-23",
         "123456789012345e23", "0.5e-22", "1.500000000000000000", "1e-324", "2.5e-324",
@@ -215,9 +225,12 @@ TEST(ShortDecimal, MatchesACorrectReaderOnRandomTexts) {
         const int decimals = static_cast<int>(draw() % 23);
         const std::string text = digits + "e-" + std::to_string(decimals);
         const auto got = Short(text);
-        ASSERT_TRUE(got.has_value()) << text;
-        ASSERT_EQ(std::bit_cast<std::uint64_t>(*got), std::bit_cast<std::uint64_t>(Correct(text)))
-            << text;
+        ASSERT_EQ(got.has_value(), kShortReaderTakes) << text;
+        if (got) {
+            ASSERT_EQ(
+                std::bit_cast<std::uint64_t>(*got), std::bit_cast<std::uint64_t>(Correct(text)))
+                << text;
+        }
     }
 }
 

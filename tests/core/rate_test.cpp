@@ -1,6 +1,7 @@
 // The rate, the rounding of amounts and the floating-point state.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cfenv>
 #include <cmath>
 #include <cstdio>
@@ -33,9 +34,14 @@ TEST(Rate, ConstantsHoldTheirStoredBits) {
     const ExtendedBits bits = BitsOf(EuroPerLira);
     EXPECT_EQ(bits.significand, 0x8762D5F72D155377u);
     EXPECT_EQ(bits.signExponent, 0x3FF4);
-    const unsigned char expected[10] = {0x77, 0x53, 0x15, 0x2D, 0xF7, 0xD5, 0x62, 0x87, 0xF4, 0x3F};
-    // Both back-ends lay the fields out in memory as the x87 unit stores them.
-    EXPECT_EQ(std::memcmp(&EuroPerLira, expected, 10), 0);
+    // On a little-endian processor both back-ends lay the fields out in
+    // memory as the x87 unit stores them. Nothing reads them as bytes, so on
+    // a big-endian one the layout is the processor's own.
+    if constexpr (std::endian::native == std::endian::little) {
+        const unsigned char expected[10] = {
+            0x77, 0x53, 0x15, 0x2D, 0xF7, 0xD5, 0x62, 0x87, 0xF4, 0x3F};
+        EXPECT_EQ(std::memcmp(&EuroPerLira, expected, 10), 0);
+    }
 }
 
 TEST(Rate, EuroPerLiraIsTheReciprocalOfTheDoubleRate) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/extended.h"
+#include "core/uint128.h"
 
 namespace valutrix {
 
@@ -19,21 +20,34 @@ inline std::string Show(Extended x) {
     return buf;
 }
 
-// The value as a long double, exactly: long double holds every extended
-// value on x86-64 (it is that format) and on ARM64 (a wider one), so tests
-// can compare with strtold and the like on either back-end without leaning
-// on the arithmetic under test.
-inline long double AsLongDouble(Extended x) {
+// The double nearest the value, or near enough for a comparison with a
+// tolerance: taken from the bit fields with the C library's ldexp, so it
+// leans neither on the arithmetic under test nor on the host's long double
+// (the x87 format on x86, IEEE quadruple, IBM double-double or plain double
+// elsewhere). Infinite beyond the double range, zero far below it.
+inline double Approximately(Extended x) {
     const ExtendedBits bits = BitsOf(x);
     const int biased = bits.signExponent & 0x7FFF;
-    long double magnitude;
+    double magnitude;
     if (biased == 0x7FFF) {
         magnitude = (bits.significand << 1) ? NAN : INFINITY;
     } else {
         magnitude = std::ldexp(
-            static_cast<long double>(bits.significand), (biased == 0 ? 1 : biased) - 16383 - 63);
+            static_cast<double>(bits.significand), (biased == 0 ? 1 : biased) - 16383 - 63);
     }
     return (bits.signExponent & 0x8000) ? -magnitude : magnitude;
+}
+
+// The position of a finite value among the extended values of its sign, from
+// 0 for zero up: neighbours are one apart, so the distance of two values of
+// one sign counts the units in the last place between them, across binades
+// and into the subnormals.
+inline Uint128 Position(Extended x) {
+    const ExtendedBits bits = BitsOf(x);
+    const int biased = bits.signExponent & 0x7FFF;
+    if (biased == 0) return bits.significand;
+    return (Uint128{static_cast<std::uint64_t>(biased)} << 63) + bits.significand -
+           (Uint128{1} << 63);
 }
 
 // GoogleTest prints bit fields so, not as the bytes of the struct.

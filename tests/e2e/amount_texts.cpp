@@ -24,9 +24,12 @@
 #include <string_view>
 #include <vector>
 
+#include "core/uint128.h"
+
 namespace {
 
-__extension__ typedef unsigned __int128 u128;
+using valutrix::MultiplyWide;
+using valutrix::Uint128;
 
 // splitmix64: small, fast and fully specified.
 class Random {
@@ -42,8 +45,11 @@ public:
 
     // A number in [0, n), n > 0.
     std::uint64_t Below(std::uint64_t n) {
-        return static_cast<std::uint64_t>((u128{Next()} * n) >> 64);
+        return static_cast<std::uint64_t>(MultiplyWide(Next(), n) >> 64);
     }
+
+    // A count or an index in [0, n), n > 0: the same draw as Below.
+    std::size_t Size(std::size_t n) { return static_cast<std::size_t>(Below(n)); }
 
     // A number in [lo, hi].
     long Between(long lo, long hi) {
@@ -69,14 +75,14 @@ public:
 
     template <class T>
     const T& Pick(const std::vector<T>& v) {
-        return v[Below(v.size())];
+        return v[Size(v.size())];
     }
 
 private:
     std::uint64_t state_;
 };
 
-std::string ToDecimal(u128 v) {
+std::string ToDecimal(Uint128 v) {
     if (v == 0) return "0";
     std::string s;
     while (v) {
@@ -173,8 +179,8 @@ private:
         } else if (random_.OneIn(4)) {
             s += '+';
         }
-        if (random_.OneIn(10)) s += std::string(random_.Below(5), '0');
-        s += ToDecimal(static_cast<u128>(exponent < 0 ? -exponent : exponent));
+        if (random_.OneIn(10)) s += std::string(random_.Size(5), '0');
+        s += ToDecimal(static_cast<Uint128>(exponent < 0 ? -exponent : exponent));
         return s;
     }
 
@@ -187,36 +193,36 @@ private:
     }
 
     std::string Integer() {
-        const std::size_t n = random_.Below(22) + 1;
+        const std::size_t n = random_.Size(22) + 1;
         std::string s = Sign();
         s += n == 1 ? random_.Digits(1) : random_.Significant(n);
-        if (random_.OneIn(8)) s += std::string(1, mark_) + std::string(random_.Below(4), '0');
+        if (random_.OneIn(8)) s += std::string(1, mark_) + std::string(random_.Size(4), '0');
         return s;
     }
 
     std::string Decimal() {
-        std::string whole = random_.OneIn(10) ? "" : random_.Significant(random_.Below(16) + 1);
+        std::string whole = random_.OneIn(10) ? "" : random_.Significant(random_.Size(16) + 1);
         if (random_.OneIn(10)) whole = "0";
         std::string s = Sign() + whole + mark_;
-        return s + random_.Digits(random_.Below(random_.OneIn(4) ? 12 : 4) + 1);
+        return s + random_.Digits(random_.Size(random_.OneIn(4) ? 12 : 4) + 1);
     }
 
     // Many digits, leading zeros, long fractions: the mantissa is rounded
     // digit by digit once it passes 19 significant digits.
     std::string Long() {
         std::string s = Sign();
-        s += std::string(random_.Below(random_.OneIn(4) ? 40 : 4), '0');
-        s += random_.Significant(random_.Below(50) + 1);
+        s += std::string(random_.Size(random_.OneIn(4) ? 40 : 4), '0');
+        s += random_.Significant(random_.Size(50) + 1);
         if (!random_.OneIn(3))
-            s += mark_ + random_.Digits(random_.Below(random_.OneIn(5) ? 120 : 30));
+            s += mark_ + random_.Digits(random_.Size(random_.OneIn(5) ? 120 : 30));
         if (random_.OneIn(4)) s += ExponentPart(random_.Between(-30, 30));
         return s;
     }
 
     std::string Exponent() {
-        std::string m = random_.Significant(random_.Below(20) + 1);
+        std::string m = random_.Significant(random_.Size(20) + 1);
         if (random_.OneIn(2)) {
-            const std::size_t at = random_.Below(m.size() + 1);
+            const std::size_t at = random_.Size(m.size() + 1);
             m.insert(at, 1, mark_);
         }
         long e;
@@ -295,7 +301,7 @@ private:
             const long moved = (last - '0') + random_.Between(-3, 3);
             last = static_cast<char>('0' + (moved < 0 ? 0 : moved > 9 ? 9 : moved));
         }
-        digits += random_.Digits(random_.Below(random_.OneIn(4) ? 25 : 8));
+        digits += random_.Digits(random_.Size(random_.OneIn(4) ? 25 : 8));
         const std::string sign = Sign();
         return sign + Render(digits, limit.point);
     }
@@ -306,7 +312,7 @@ private:
             switch (random_.Below(3)) {
                 case 0: {
                     // Whole euros ending in 50: the product is exactly a half lira.
-                    const u128 m = random_.Below(random_.OneIn(2) ? 100000 : 30000000000);
+                    const Uint128 m = random_.Below(random_.OneIn(2) ? 100000 : 30000000000);
                     std::string s = Sign() + ToDecimal(m * 100 + 50);
                     if (random_.OneIn(4)) s += std::string(1, mark_) + "00";
                     return s;
@@ -320,43 +326,43 @@ private:
                         return i;
                     }();
                     const std::uint64_t target = random_.OneIn(2) ? 4999 : 5001;
-                    const u128 c =
+                    const Uint128 c =
                         (target * inverse) % 10000 +
-                        10000 * u128{random_.Below(random_.OneIn(2) ? 1000 : 1000000000)};
+                        10000 * Uint128{random_.Below(random_.OneIn(2) ? 1000 : 1000000000)};
                     return Sign() + Cents(c);
                 }
                 default: {
                     // (n + 1/2) / 1936.27 with as many digits as wanted.
-                    const u128 n = random_.Below(random_.OneIn(2) ? 100000 : 4000000000000000);
+                    const Uint128 n = random_.Below(random_.OneIn(2) ? 100000 : 4000000000000000);
                     const std::string sign = Sign();
-                    return sign + Quotient((2 * n + 1) * 50, 193627, random_.Below(18) + 1);
+                    return sign + Quotient((2 * n + 1) * 50, 193627, random_.Size(18) + 1);
                 }
             }
         }
         // Lire amounts worth k euro and half a cent at the decimal rate:
         // (200 k + 1) x 193627 / 20000, exact in five decimals.
-        const u128 k = random_.Below(random_.OneIn(2) ? 100000 : 90000000000000000);
-        const u128 numerator = (200 * k + 1) * 193627;
+        const Uint128 k = random_.Below(random_.OneIn(2) ? 100000 : 90000000000000000);
+        const Uint128 numerator = (200 * k + 1) * 193627;
         switch (random_.Below(3)) {
             case 0: return Sign() + Quotient(numerator, 20000, 5);
             case 1: return Sign() + Quotient(numerator, 20000, 0);  // the whole lire below it
             default: {
                 const std::string s = Sign() + Quotient(numerator, 20000, 5);
-                return s + random_.Significant(random_.Below(12) + 1);
+                return s + random_.Significant(random_.Size(12) + 1);
             }
         }
     }
 
-    std::string Cents(u128 c) {
+    std::string Cents(Uint128 c) {
         std::string s = ToDecimal(c / 100);
         const std::string cents = ToDecimal(c % 100 + 100).substr(1);
         return s + mark_ + cents;
     }
 
     // The decimal expansion of p / q, cut after `fraction` digits.
-    std::string Quotient(u128 p, u128 q, std::size_t fraction) {
+    std::string Quotient(Uint128 p, Uint128 q, std::size_t fraction) {
         std::string s = ToDecimal(p / q);
-        u128 rest = p % q;
+        Uint128 rest = p % q;
         if (fraction == 0) return s;
         s += mark_;
         for (std::size_t i = 0; i < fraction; ++i) {
@@ -374,33 +380,33 @@ private:
         if (random_.OneIn(6)) {
             // Plain zeros: 0,000...0001
             std::string s = Sign() + "0" + mark_;
-            s += std::string(random_.Below(400), '0');
-            return s + random_.Significant(random_.Below(4) + 1);
+            s += std::string(random_.Size(400), '0');
+            return s + random_.Significant(random_.Size(4) + 1);
         }
         if (random_.OneIn(8)) {
             std::string s = Sign();
-            s += random_.Digits(random_.Below(3) + 1);
+            s += random_.Digits(random_.Size(3) + 1);
             s += random_.OneIn(2) ? "E-" : "E";
             return s + "4999";
         }
         long point = random_.Pick(points);
         point += random_.Between(-1, 1);
         const std::string sign = Sign();
-        const std::string digits = random_.Significant(random_.Below(20) + 1);
+        const std::string digits = random_.Significant(random_.Size(20) + 1);
         return sign + Render(digits, point);
     }
 
     std::string Blanks(std::string core) {
         static const std::vector<std::string> bad = {
             "\t", "\xA0", "\xC2\xA0", "\xE2\x80\xAF", "\v", "\f"};
-        std::string lead(random_.Below(4), ' ');
-        std::string trail(random_.Below(4), ' ');
+        std::string lead(random_.Size(4), ' ');
+        std::string trail(random_.Size(4), ' ');
         switch (random_.Below(6)) {
             case 0: lead += random_.Pick(bad); break;
             case 1: trail = random_.Pick(bad) + trail; break;
             case 2:
                 if (core.size() > 1) {
-                    const std::size_t at = 1 + random_.Below(core.size() - 1);
+                    const std::size_t at = 1 + random_.Size(core.size() - 1);
                     core.insert(at, random_.OneIn(2) ? " " : random_.Pick(bad));
                 }
                 break;
@@ -412,7 +418,7 @@ private:
     std::string Signs() {
         static const std::vector<std::string> signs = {
             "+", "-", "--", "+-", "-+", "++", "- ", "+ ", "\xE2\x88\x92", "(", ""};
-        std::string core = random_.Significant(random_.Below(8) + 1);
+        std::string core = random_.Significant(random_.Size(8) + 1);
         if (random_.OneIn(2)) core += mark_ + random_.Digits(2);
         switch (random_.Below(4)) {
             case 0: return random_.Pick(signs) + core;
@@ -420,7 +426,7 @@ private:
             case 2:
                 core += random_.OneIn(2) ? "E" : "e";
                 core += random_.Pick(signs);
-                return core + random_.Digits(random_.Below(3) + 1);
+                return core + random_.Digits(random_.Size(3) + 1);
             default: {
                 const std::string s = random_.Pick(signs) + core;
                 return s + (random_.OneIn(2) ? ")" : "");
@@ -432,15 +438,15 @@ private:
     // "1.234.567,89" (and English "1,234,567.89"), the strict reader none.
     std::string Grouped() {
         const char group = random_.OneIn(5) ? ' ' : other_;
-        std::string s = random_.Significant(random_.Below(3) + 1);
-        const std::size_t groups = random_.Below(6) + 1;
+        std::string s = random_.Significant(random_.Size(3) + 1);
+        const std::size_t groups = random_.Size(6) + 1;
         for (std::size_t i = 0; i < groups; ++i) {
             const bool wrong = random_.OneIn(10);
             std::string sep(1, group);
             if (random_.OneIn(12)) sep = random_.OneIn(2) ? "\xC2\xA0" : "\xE2\x80\xAF";
-            s += sep + random_.Digits(wrong ? random_.Below(5) : 3);
+            s += sep + random_.Digits(wrong ? random_.Size(5) : 3);
         }
-        if (random_.OneIn(2)) s += mark_ + random_.Digits(random_.Below(4));
+        if (random_.OneIn(2)) s += mark_ + random_.Digits(random_.Size(4));
         if (random_.OneIn(6)) s += ExponentPart(random_.Between(-20, 20));
         return Blanks(Sign() + s);
     }
@@ -459,8 +465,8 @@ private:
                 3),
             std::string("\0", 1)};
         std::string s = random_.Pick(words);
-        if (random_.OneIn(4)) s = random_.Digits(random_.Below(4) + 1) + s;
-        if (random_.OneIn(4)) s += random_.Digits(random_.Below(4) + 1);
+        if (random_.OneIn(4)) s = random_.Digits(random_.Size(4) + 1) + s;
+        if (random_.OneIn(4)) s += random_.Digits(random_.Size(4) + 1);
         return s;
     }
 
@@ -469,8 +475,8 @@ private:
     std::string Scramble() {
         static const std::string alphabet = "0123456789000111999+-eE  ,.";
         std::string s;
-        const std::size_t n = random_.Below(random_.OneIn(4) ? 24 : 9) + 1;
-        for (std::size_t i = 0; i < n; ++i) s += alphabet[random_.Below(alphabet.size())];
+        const std::size_t n = random_.Size(random_.OneIn(4) ? 24 : 9) + 1;
+        for (std::size_t i = 0; i < n; ++i) s += alphabet[random_.Size(alphabet.size())];
         return s;
     }
 
@@ -480,7 +486,7 @@ private:
         const long point =
             direction_ == Direction::ToEuro ? random_.Between(-8, 24) : random_.Between(-8, 19);
         const std::string sign = Sign();
-        const std::string digits = random_.Significant(random_.Below(21) + 1);
+        const std::string digits = random_.Significant(random_.Size(21) + 1);
         return sign + Render(digits, point);
     }
 

@@ -1,6 +1,7 @@
 // The writer on arbitrary doubles, and on the amounts the converter produces:
 // every whole-cent amount below 10^13 and every whole-lire amount below 10^15
 // reads back as the same double.
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -10,11 +11,9 @@
 #include "fuzz_targets.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, data, size < 8 ? size : 8);
+    const std::uint64_t bits = LittleEndianBytes(data, size);
     for (const char mark : {',', '.'}) {
-        double any;
-        std::memcpy(&any, &bits, sizeof any);
+        const double any = std::bit_cast<double>(bits);
         char buf[valutrix::kAmountTextCapacity];
         const std::size_t n = valutrix::AmountToChars(any, mark, buf);
         FUZZ_CHECK(n >= 1 && n <= 22, "length %zu", n);

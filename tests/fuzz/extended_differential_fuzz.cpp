@@ -1,6 +1,7 @@
 // The software model and the x87 unit on the same operands: byte 0 picks the
-// operation, bytes 1-10 and 11-20 are the two operands as they lie in memory
-// (8 significand bytes, then sign and exponent; missing bytes are zero),
+// operation, bytes 1-10 and 11-20 are the two operands in the x87 unit's
+// memory order (8 significand bytes, then sign and exponent, each
+// little-endian; missing bytes are zero),
 // made valid encodings. Both must give the same bits or the same fault.
 #include <cstdint>
 #include <cstring>
@@ -12,8 +13,8 @@ namespace {
 
 valutrix::ExtendedBits OperandAt(const std::uint8_t* bytes) {
     valutrix::ExtendedBits bits;
-    std::memcpy(&bits.significand, bytes, 8);
-    std::memcpy(&bits.signExponent, bytes + 8, 2);
+    bits.significand = LittleEndianBytes(bytes, 8);
+    bits.signExponent = static_cast<std::uint16_t>(LittleEndianBytes(bytes + 8, 2));
     return valutrix::differential::Canonical(bits);
 }
 
@@ -28,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     valutrix::ExtendedBits a = OperandAt(input + 1), b = OperandAt(input + 11);
     // The conversions from double and from integers read the raw 64 bits.
     if (op == Op::FromDouble || op == Op::FromInt64 || op == Op::FromUint64)
-        std::memcpy(&a.significand, input + 1, 8);
+        a.significand = LittleEndianBytes(input + 1, 8);
     const std::string difference = Check(op, a, b);
     FUZZ_CHECK(difference.empty(), "%s", difference.c_str());
     return 0;

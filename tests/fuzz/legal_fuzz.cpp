@@ -76,12 +76,12 @@ void Compare(const Outcome& legacy, const Outcome& legal, char mark, bool toEuro
     valutrix::Extended legacyValue = 0, legalValue = 0;
     FUZZ_CHECK(valutrix::TryAmountFromText(legacy.text, mark, legacyValue), "unreadable result %s",
         legacy.text.c_str());
-    const long double a = valutrix::AsLongDouble(legacyValue);
+    const double a = valutrix::Approximately(legacyValue);
     // The window's result near the end of the legal range: the legal one may
     // refuse there (its range stops at a round figure below the window's).
     if (legal.failure) {
-        const long double limit = toEuro ? 1.78e20L / 1936.27L : 4.76e15L * 1936.27L;
-        FUZZ_CHECK(std::fabs(a) > limit * 0.999L, "%s: legal refused the window's result %s", way,
+        const double limit = toEuro ? 1.78e20 / 1936.27 : 4.76e15 * 1936.27;
+        FUZZ_CHECK(std::fabs(a) > limit * 0.999, "%s: legal refused the window's result %s", way,
             legacy.text.c_str());
         return;
     }
@@ -89,11 +89,11 @@ void Compare(const Outcome& legacy, const Outcome& legal, char mark, bool toEuro
         HasLegalForm(legal.text, mark, toEuro), "%s: legal text %s", way, legal.text.c_str());
     FUZZ_CHECK(valutrix::TryAmountFromText(legal.text, mark, legalValue), "unreadable legal %s",
         legal.text.c_str());
-    const long double b = valutrix::AsLongDouble(legalValue);
+    const double b = valutrix::Approximately(legalValue);
     // One unit of the result apart at most, besides the window's 15 digits and
     // its binary error of a few parts in 10^16.
-    const long double unit = toEuro ? 0.01L : 1;
-    FUZZ_CHECK(std::fabs(a - b) <= unit * 1.01L + std::fabs(a) * 1e-14L, "%s: %s against %s", way,
+    const double unit = toEuro ? 0.01 : 1;
+    FUZZ_CHECK(std::fabs(a - b) <= unit * 1.01 + std::fabs(a) * 1e-14, "%s: %s against %s", way,
         legacy.text.c_str(), legal.text.c_str());
 }
 
