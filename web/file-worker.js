@@ -7,7 +7,7 @@
 // { type: 'convert', file, delimiter, conventions, column, toEuro, mode }.
 // Messages out: { type: 'header', columns, delimiter }, { type: 'progress',
 // done, total }, { type: 'done', blob, failures, messages, compared,
-// differing }, { type: 'columnError', text }, { type: 'error', text }.
+// differing, convertMs }, { type: 'columnError', text }, { type: 'error', text }.
 //
 // It runs as a dedicated worker, or, where the page cannot start one (a page
 // opened from the disk), in the page itself as self.valutrixFileJob.
@@ -16,8 +16,10 @@
 const inWorker = typeof WorkerGlobalScope !== 'undefined' && self instanceof WorkerGlobalScope;
 if (inWorker) importScripts('valutrix-table-wasm.js', 'valutrix-table.js');
 
-// The block read and converted at a time.
-const kBlock = 1 << 20;
+// The block read and converted at a time: 14 of them in a 60 MB file.
+const kBlock = 4 << 20;
+// The output held before it becomes a Blob.
+const kPending = 16 << 20;
 // The first bytes in which the header is looked for: the longest record the
 // table layer holds whole, and its line end.
 const kHeaderBytes = (1 << 20) + 2;
@@ -73,11 +75,26 @@ async function convert(core, m, post, cancelled) {
   const file = m.file;
   const parts = [];
   const messages = [];
+  let convertMs = 0;  // inside the module, for the benchmark
+  // The output gathers in one buffer that becomes a Blob when full: fewer,
+  // larger Blobs cost the thread less than one per block.
+  const pending = new Uint8Array(kPending);
+  let used = 0;
+  const flush = () => {
+    if (used > 0) parts.push(new Blob([pending.subarray(0, used)]));
+    used = 0;
+  };
   const take = (status) => {
     const size = core._vxt_output_size();
     if (size > 0) {
       const at = core._vxt_output();
-      parts.push(new Blob([core.HEAPU8.subarray(at, at + size)]));
+      if (used + size > pending.length) flush();
+      if (size > pending.length) {
+        parts.push(new Blob([core.HEAPU8.subarray(at, at + size)]));
+      } else {
+        pending.set(core.HEAPU8.subarray(at, at + size), used);
+        used += size;
+      }
     }
     const textSize = core._vxt_messages_size();
     if (textSize > 0) {
@@ -95,20 +112,27 @@ async function convert(core, m, post, cancelled) {
     return true;
   };
   const inputAt = core._vxt_input(kBlock);
-  // The next slice is read while this one converts.
-  let next = file.size > 0 ? file.slice(0, Math.min(kBlock, file.size)).arrayBuffer() : null;
+  // A worker reads synchronously, which costs its thread less than a
+  // promise per slice; the page reads the next slice while this one converts.
+  const syncReader = inWorker && typeof FileReaderSync === 'function' ? new FileReaderSync() : null;
+  const read = (at) => file.slice(at, Math.min(at + kBlock, file.size));
+  let next = syncReader || file.size === 0 ? null : read(0).arrayBuffer();
   for (let offset = 0; offset < file.size; offset += kBlock) {
-    const block = new Uint8Array(await next);
+    const block = new Uint8Array(syncReader ? syncReader.readAsArrayBuffer(read(offset)) : await next);
     if (cancelled()) return;
     const following = offset + kBlock;
-    next = following < file.size ? file.slice(following, Math.min(following + kBlock, file.size)).arrayBuffer() : null;
+    if (!syncReader) next = following < file.size ? read(following).arrayBuffer() : null;
     // The buffer's address stays while no call asks for more room; the heap
     // view is fetched again, as a grown memory replaces it.
     core.HEAPU8.set(block, inputAt);
-    if (!take(core._vxt_feed(block.length))) return;
+    const before = performance.now();
+    const fed = core._vxt_feed(block.length);
+    convertMs += performance.now() - before;
+    if (!take(fed)) return;
     post({ type: 'progress', done: offset + block.length, total: file.size });
   }
   if (!take(core._vxt_finish())) return;
+  flush();
   post({
     type: 'done',
     blob: new Blob(parts, { type: file.type || 'text/csv' }),
@@ -116,6 +140,7 @@ async function convert(core, m, post, cancelled) {
     messages,
     compared: core._vxt_compared(),
     differing: core._vxt_differing(),
+    convertMs,
   });
 }
 

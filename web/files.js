@@ -45,21 +45,34 @@
       document.head.appendChild(s);
     });
   }
+  // One worker serves the header's look-up and the conversions that follow,
+  // its module compiled once; Cancel ends it, and the next job starts another.
+  let worker = null;
+  let noWorker = false;
   function startJob(message, onReply) {
-    let worker = null;
-    try {
-      worker = new Worker('file-worker.js');
-    } catch (e) {
-      worker = null;
+    if (!worker && !noWorker) {
+      try {
+        worker = new Worker('file-worker.js');
+      } catch (e) {
+        noWorker = true;
+      }
     }
     if (worker) {
-      worker.onmessage = (event) => onReply(event.data);
-      worker.onerror = (event) => {
+      const mine = worker;
+      mine.onmessage = (event) => onReply(event.data);
+      mine.onerror = (event) => {
         event.preventDefault();
+        if (worker === mine) worker = null;
+        mine.terminate();
         onReply({ type: 'error', text: event.message || 'the worker stopped' });
       };
-      worker.postMessage(message);
-      return { stop: () => worker.terminate() };
+      mine.postMessage(message);
+      return {
+        stop: () => {
+          if (worker === mine) worker = null;
+          mine.terminate();
+        },
+      };
     }
     let stop = null;
     let stopped = false;
@@ -169,6 +182,7 @@
         return;
       }
       progress.value = progress.max;
+      area.dataset.convertMs = String(m.convertMs);
       downloadUrl = URL.createObjectURL(m.blob);
       download.href = downloadUrl;
       download.download = outputName(file.name, toEuro);

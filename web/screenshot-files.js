@@ -8,7 +8,7 @@ const path = require('node:path');
 const support = require('./tests/support');
 
 const [site, output] = process.argv.slice(2);
-const list = 'Articolo;Prezzo (lire)\r\n"Pane; 1 kg";3500\r\nLatte;1.800\r\nVino;dodicimila\r\n';
+const list = 'Articolo;Prezzo (lire)\r\n"Pane; 1 kg";3500\r\nLatte;1800\r\nVino;dodicimila\r\n';
 (async () => {
   const server = await support.serve(() => path.resolve(site));
   const browser = await support.launch();

@@ -67,7 +67,8 @@ async function pageRun(browser, url) {
       frames += 1;
       values.add(bar.value);
       if (!link.hidden) {
-        resolve({ ms: performance.now() - start, longest, frames, values: values.size });
+        resolve({ ms: performance.now() - start, longest, frames, values: values.size,
+                  inModule: Number(document.getElementById('files').dataset.convertMs) });
         return;
       }
       requestAnimationFrame(frame);
@@ -95,7 +96,7 @@ async function pageRun(browser, url) {
     const p = await pageRun(browser, server.url);
     inPage.push(p);
     same = same && sha(n.out) === sha(p.out);
-    console.log(`  run ${i + 1}: native ${n.ms.toFixed(0)} ms, page ${p.ms.toFixed(0)} ms; page: ${p.frames} frames, ` +
+    console.log(`  run ${i + 1}: native ${n.ms.toFixed(0)} ms, page ${p.ms.toFixed(0)} ms (in the module ${p.inModule.toFixed(0)} ms); page: ${p.frames} frames, ` +
                 `longest gap ${p.longest.toFixed(0)} ms, ${p.values} progress values`);
   }
   await browser.close();

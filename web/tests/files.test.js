@@ -75,7 +75,10 @@ const fileArea = (page) => ({
 // returns the download's bytes, the messages shown and the status.
 async function convertInPage(page, name, data, c) {
   const f = fileArea(page);
-  await f.file.setInputFiles({ name, mimeType: 'text/csv', buffer: Buffer.from(data) });
+  // A new file each time: a chosen file that changes on the disk no longer reads.
+  const file = path.join(fs.mkdtempSync(path.join(work, 'in-')), name);
+  fs.writeFileSync(file, data);
+  await f.file.setInputFiles(file);
   if (c.delimiter) await f.delimiter.selectOption(c.delimiter === '\t' ? 'tab' : c.delimiter);
   await page.locator('#fileColumn option').first().waitFor({ state: 'attached' });
   await f.column.selectOption(String(c.column));
@@ -142,8 +145,9 @@ function priceList(records) {
 }
 
 test('a file of a few megabytes shows its progress and finishes; Cancel part-way leaves no download', async () => {
-  const data = priceList(80000);
-  assert.ok(data.length > 4e6, `${data.length} bytes`);
+  // Four blocks of the worker's 4 MiB.
+  const data = priceList(300000);
+  assert.ok(data.length > 3 * 4194304, `${data.length} bytes`);
   const context = await browser.newContext({ locale: 'it-IT', acceptDownloads: true });
   const page = await context.newPage();
   await page.goto(server.url);
@@ -176,7 +180,9 @@ test('a file of a few megabytes shows its progress and finishes; Cancel part-way
   const big = Buffer.concat([data, data.subarray(data.indexOf('\n') + 1), data.subarray(data.indexOf('\n') + 1)]);
   let downloads = 0;
   page.on('download', () => { downloads += 1; });
-  await f.file.setInputFiles({ name: 'grande.csv', mimeType: 'text/csv', buffer: big });
+  const bigFile = path.join(work, 'grande.csv');
+  fs.writeFileSync(bigFile, big);
+  await f.file.setInputFiles(bigFile);
   await page.locator('#fileColumn option').first().waitFor({ state: 'attached' });
   await f.column.selectOption('3');
   await f.convert.click();
@@ -218,6 +224,10 @@ test('the file area from the keyboard alone: F6, the file chooser, the options, 
   const focused = () => page.evaluate(() => document.activeElement.id || document.activeElement.value);
   const c = fixtures[0];
   const data = Buffer.from(c.text, 'utf8');
+  // The first view loads neither the worker nor the table layer's module.
+  const loaded = await page.evaluate(() => performance.getEntriesByType('resource').map((e) => e.name));
+  assert.ok(loaded.some((name) => name.endsWith('/files.js')), loaded.join(' '));
+  assert.deepEqual(loaded.filter((name) => /valutrix-table|file-worker/.test(name)), []);
   assert.equal(await focused(), 'btnConverti');
   await page.keyboard.press('F6');
   assert.equal(await focused(), 'fileInput');
