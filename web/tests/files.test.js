@@ -177,7 +177,8 @@ test('a file of a few megabytes shows its progress and finishes; Cancel part-way
 
   // Cancel part-way: on a file whose conversion takes several blocks, the
   // bar stops, no download is offered, and none comes.
-  const big = Buffer.concat([data, data.subarray(data.indexOf('\n') + 1), data.subarray(data.indexOf('\n') + 1)]);
+  const rest = data.subarray(data.indexOf('\n') + 1);
+  const big = Buffer.concat([data, rest, rest, rest, rest]);
   let downloads = 0;
   page.on('download', () => { downloads += 1; });
   const bigFile = path.join(work, 'grande.csv');
@@ -187,12 +188,16 @@ test('a file of a few megabytes shows its progress and finishes; Cancel part-way
   await f.column.selectOption('3');
   await f.convert.click();
   await until(page, () => document.getElementById('fileProgress').value > 0);
-  // While it runs the bar is there by its role and name.
+  // While it runs the bar is there by its role and name, and axe-core finds
+  // nothing in the busy area.
+  assert.deepEqual(await support.axeViolations(page), [], 'while converting');
+  assert.ok(await f.cancel.isVisible(), 'still converting');
   const at = await f.progress.evaluate((e) => e.value);
   await f.cancel.click();
   assert.ok(at < big.length, `cancelled at ${at} of ${big.length}`);
   assert.match(await f.status.textContent(), /annullata/);
-  await new Promise((resolve) => setTimeout(resolve, 1500));
+  // Long enough for the rest of the file to have converted, had it gone on.
+  await new Promise((resolve) => setTimeout(resolve, 4000));
   assert.equal(await f.download.isVisible(), false);
   assert.equal(await f.download.getAttribute('href'), null);
   assert.equal(await page.locator('#fileProgress').isVisible(), false);
