@@ -207,6 +207,29 @@ test('a file of a few megabytes shows its progress and finishes; Cancel part-way
   await context.close();
 });
 
+// A file dropped anywhere on the page is the chosen file.
+test('a file dropped on the page is read and converted', async () => {
+  const context = await browser.newContext({ locale: 'it-IT', acceptDownloads: true });
+  const page = await context.newPage();
+  await page.goto(server.url);
+  await page.waitForSelector('html[data-ready="true"]');
+  const c = fixtures[0];
+  const transfer = await page.evaluateHandle((text) => {
+    const t = new DataTransfer();
+    t.items.add(new File([text], 'listino.csv', { type: 'text/csv' }));
+    return t;
+  }, c.text);
+  await page.locator('#form1').dispatchEvent('dragover', { dataTransfer: transfer });
+  await page.locator('#form1').dispatchEvent('drop', { dataTransfer: transfer });
+  await page.locator('#fileColumn option').first().waitFor({ state: 'attached' });
+  assert.match(await fileArea(page).status.textContent(), /^listino\.csv: 2 colonne/);
+  await fileArea(page).convert.click();
+  await fileArea(page).download.waitFor({ state: 'visible' });
+  const [download] = await Promise.all([page.waitForEvent('download'), fileArea(page).download.click()]);
+  assert.ok(fs.readFileSync(await download.path()).equals(nativeRun(Buffer.from(c.text), c).stdout));
+  await context.close();
+});
+
 test('opened from the disk, where no worker starts, the page converts a file in itself', async () => {
   const w = await support.openPage(browser, { locale: 'it-IT', acceptDownloads: true });
   const c = fixtures[1];
