@@ -116,14 +116,15 @@ web-npm:
 	cd web && npm ci --no-audit --no-fund --loglevel=error
 
 # The page's size, its time to ready and its conversion time beside the same
-# binding compiled natively (bench/binding_bench.cpp), in one run.
+# binding compiled natively (bench/binding_bench.cpp), in one run; then the
+# file area on a 1,000,000-record table beside valutrix-convert --csv.
 .PHONY: bench-web
 WEB_BENCH_TEXTS ?= 200000
 bench-web:
 	@scripts/install-deps.sh bench web
 	@$(MAKE) --no-print-directory web-site web-npm
 	cmake --preset bench >/dev/null
-	cmake --build --preset bench -j $(JOBS) --target valutrix-binding-bench
+	cmake --build --preset bench -j $(JOBS) --target valutrix-binding-bench valutrix-convert
 	cmake --preset dev >/dev/null
 	cmake --build --preset dev -j $(JOBS) --target amount-texts
 	mkdir -p build/web/bench
@@ -131,6 +132,8 @@ bench-web:
 	build/dev/tests/e2e/amount-texts --to-lire --mark . --count $(WEB_BENCH_TEXTS) >build/web/bench/euro.txt
 	node web/bench/page-bench.js build/web/site build/web/bench/lire.txt build/web/bench/euro.txt \
 	  build/bench/bench/valutrix-binding-bench
+	test -f build/web/bench/table.csv || python3 bench/make_table.py build/web/bench/table.csv build/web/bench/amounts.txt
+	node web/bench/files-bench.js build/web/site build/bench/cli/valutrix-convert build/web/bench/table.csv importo
 
 test-web:
 	@scripts/install-deps.sh web

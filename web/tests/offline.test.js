@@ -27,7 +27,9 @@ test.after(async () => {
 // The page under control of an activated service worker.
 async function controlled(page) {
   await page.evaluate(() => navigator.serviceWorker.ready);
-  await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+  // Polled from here: waitForFunction's evaluation in the page is refused by
+  // its Content-Security-Policy once the first look finds no controller.
+  await until(() => page.evaluate(() => navigator.serviceWorker.controller !== null));
 }
 // Waits for `condition` to hold, checking every 100 ms, for 20 s at most.
 async function until(condition) {

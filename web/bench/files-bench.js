@@ -1,0 +1,116 @@
+// The page's file area on a large table beside valutrix-convert --csv on the
+// same file, in one run: the time from the click on "Converti il file" to the
+// download offered (page clock), against the native converter's wall time
+// writing to a file; the converted bytes of both compared (SHA-256); while
+// the page converts, the longest gap between two animation frames and the
+// number of distinct progress values seen, which show that the page stays
+// responsive and the bar moves.
+//
+//   node web/bench/files-bench.js SITE CONVERT TABLE COLUMN [RUNS]
+//
+// The site is served on the loopback address (a page from the disk may not
+// start a worker); the page runs under it-IT, the converter under
+// it_IT.UTF-8, so both take ';' and the decimal comma.
+'use strict';
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const crypto = require('node:crypto');
+const { spawnSync } = require('node:child_process');
+const support = require('../tests/support');
+
+const [siteArg, convert, table, column, runsText = '3'] = process.argv.slice(2);
+if (!table || !column) {
+  console.error('usage: files-bench.js SITE CONVERT TABLE COLUMN [RUNS]');
+  process.exit(2);
+}
+const site = path.resolve(siteArg);
+const runs = Number(runsText);
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'valutrix-files-bench-'));
+const median = (xs) => { const s = [...xs].sort((a, b) => a - b); return s[Math.floor(s.length / 2)]; };
+const sha = (file) => crypto.createHash('sha256').update(fs.readFileSync(file)).digest('hex');
+
+function nativeRun() {
+  const out = path.join(work, 'native.csv');
+  const start = process.hrtime.bigint();
+  const run = spawnSync(convert, ['--csv', '--column', column, '--to-euro', '--output', out, table],
+                        { env: { ...process.env, LC_ALL: 'it_IT.UTF-8' } });
+  const ms = Number(process.hrtime.bigint() - start) / 1e6;
+  if (run.status !== 0) throw new Error(`valutrix-convert: ${run.status} ${run.stderr}`);
+  return { ms, out };
+}
+
+async function pageRun(browser, url) {
+  const context = await browser.newContext({ locale: 'it-IT', acceptDownloads: true });
+  const page = await context.newPage();
+  await page.goto(url);
+  await page.waitForSelector('html[data-ready="true"]');
+  await page.locator('#fileInput').setInputFiles(table);
+  await page.locator('#fileColumn option').first().waitFor({ state: 'attached' });
+  const index = await page.locator('#fileColumn option').evaluateAll(
+    (options, name) => options.findIndex((o) => o.textContent.replace(/^\d+: /, '') === name), column);
+  if (index < 0) throw new Error(`no column ${column} in the page's list`);
+  await page.locator('#fileColumn').selectOption(String(index + 1));
+  // Started and watched inside the page: the click, every frame's time and
+  // the bar's value, until the download is offered.
+  const result = await page.evaluate(() => new Promise((resolve) => {
+    const bar = document.getElementById('fileProgress');
+    const link = document.getElementById('fileDownload');
+    const values = new Set();
+    let last = performance.now();
+    let longest = 0;
+    let frames = 0;
+    const start = performance.now();
+    const frame = (now) => {
+      longest = Math.max(longest, now - last);
+      last = now;
+      frames += 1;
+      values.add(bar.value);
+      if (!link.hidden) {
+        resolve({ ms: performance.now() - start, longest, frames, values: values.size,
+                  inModule: Number(document.getElementById('files').dataset.convertMs) });
+        return;
+      }
+      requestAnimationFrame(frame);
+    };
+    document.getElementById('fileConvert').click();
+    requestAnimationFrame(frame);
+  }));
+  const [download] = await Promise.all([page.waitForEvent('download'), page.locator('#fileDownload').click()]);
+  const saved = path.join(work, 'page.csv');
+  await download.saveAs(saved);
+  await context.close();
+  return { ...result, out: saved };
+}
+
+(async () => {
+  const server = await support.serve(() => site);
+  const browser = await support.launch();
+  const size = fs.statSync(table).size;
+  const native = [];
+  const inPage = [];
+  let same = true;
+  for (let i = 0; i < runs; i += 1) {
+    const n = nativeRun();
+    native.push(n.ms);
+    const p = await pageRun(browser, server.url);
+    inPage.push(p);
+    same = same && sha(n.out) === sha(p.out);
+    console.log(`  run ${i + 1}: native ${n.ms.toFixed(0)} ms, page ${p.ms.toFixed(0)} ms (in the module ${p.inModule.toFixed(0)} ms); page: ${p.frames} frames, ` +
+                `longest gap ${p.longest.toFixed(0)} ms, ${p.values} progress values`);
+  }
+  await browser.close();
+  await server.close();
+  const pageMs = median(inPage.map((p) => p.ms));
+  const nativeMs = median(native);
+  console.log(`a file of ${size} bytes (${(size / 1048576).toFixed(1)} MiB), column ${column}, ${runs} runs: ` +
+              `page median ${pageMs.toFixed(0)} ms, valutrix-convert --csv median ${nativeMs.toFixed(0)} ms, ` +
+              `ratio ${(pageMs / nativeMs).toFixed(2)}, at most 3; the same bytes: ${same ? 'yes' : 'NO'}; ` +
+              `longest frame gap in the page ${Math.max(...inPage.map((p) => p.longest)).toFixed(0)} ms`);
+  fs.rmSync(work, { recursive: true, force: true });
+  if (!same) process.exit(1);
+})().catch((e) => {
+  fs.rmSync(work, { recursive: true, force: true });
+  console.error(e.message);
+  process.exit(1);
+});

@@ -1,0 +1,166 @@
+// Converts a whole CSV or TSV file through the table layer's module
+// (valutrix-table.js), block by block: the file is read in slices, each
+// block's output becomes a Blob at once, and the download is one Blob made
+// of them, so the converted text is never held twice in script memory.
+//
+// Messages in: { type: 'header', file, delimiter, conventions } and
+// { type: 'convert', file, delimiter, conventions, column, toEuro, mode }.
+// Messages out: { type: 'header', columns, delimiter }, { type: 'progress',
+// done, total }, { type: 'done', blob, failures, messages, compared,
+// differing, convertMs }, { type: 'columnError', text }, { type: 'error', text }.
+//
+// It runs as a dedicated worker, or, where the page cannot start one (a page
+// opened from the disk), in the page itself as self.valutrixFileJob.
+'use strict';
+
+const inWorker = typeof WorkerGlobalScope !== 'undefined' && self instanceof WorkerGlobalScope;
+if (inWorker) importScripts('valutrix-table-wasm.js', 'valutrix-table.js');
+
+// The block read and converted at a time: 14 of them in a 60 MB file.
+const kBlock = 4 << 20;
+// The output held before it becomes a Blob.
+const kPending = 16 << 20;
+// The first bytes in which the header is looked for: the longest record the
+// table layer holds whole, and its line end.
+const kHeaderBytes = (1 << 20) + 2;
+
+let modulePromise = null;
+function tableModule() {
+  if (modulePromise === null) {
+    const base64 = self.valutrixTableWasm;
+    let bytes;
+    if (typeof Uint8Array.fromBase64 === 'function') {
+      bytes = Uint8Array.fromBase64(base64);
+    } else {
+      const text = atob(base64);
+      bytes = new Uint8Array(text.length);
+      for (let i = 0; i < text.length; i += 1) bytes[i] = text.charCodeAt(i);
+    }
+    modulePromise = ValutrixTable({ wasmBinary: bytes });
+  }
+  return modulePromise;
+}
+
+const encoder = new TextEncoder();
+const decoder = new TextDecoder('utf-8');
+
+// The conventions and the column into the input buffer, then a new file.
+function start(core, m, column) {
+  const point = encoder.encode(m.conventions.decimalPoint);
+  const separator = encoder.encode(m.conventions.thousandsSeparator);
+  const name = encoder.encode(column);
+  const at = core._vxt_input(point.length + separator.length + name.length);
+  core.HEAPU8.set(point, at);
+  core.HEAPU8.set(separator, at + point.length);
+  core.HEAPU8.set(name, at + point.length + separator.length);
+  return core._vxt_start(m.toEuro ? 1 : 0, m.mode | 0, m.delimiter, point.length, separator.length,
+                         m.conventions.groupsOfThree ? 1 : 0, name.length);
+}
+
+async function header(core, m, post) {
+  const delimiter = start(core, m, '1');
+  const bytes = new Uint8Array(await m.file.slice(0, kHeaderBytes).arrayBuffer());
+  const at = core._vxt_input(bytes.length);
+  core.HEAPU8.set(bytes, at);
+  const names = core._vxt_header(bytes.length, delimiter);
+  const text = decoder.decode(core.HEAPU8.subarray(names, names + core._vxt_header_size()));
+  const columns = text.split('\0').slice(0, core._vxt_header_count());
+  post({ type: 'header', columns, delimiter });
+}
+
+// `cancelled()` is asked between blocks (the page's own run; a worker is
+// simply terminated).
+async function convert(core, m, post, cancelled) {
+  start(core, m, String(m.column));
+  const file = m.file;
+  const parts = [];
+  const messages = [];
+  let convertMs = 0;  // inside the module, for the benchmark
+  // The output gathers in one buffer that becomes a Blob when full: fewer,
+  // larger Blobs cost the thread less than one per block.
+  const pending = new Uint8Array(kPending);
+  let used = 0;
+  const flush = () => {
+    if (used > 0) parts.push(new Blob([pending.subarray(0, used)]));
+    used = 0;
+  };
+  const take = (status) => {
+    const size = core._vxt_output_size();
+    if (size > 0) {
+      const at = core._vxt_output();
+      if (used + size > pending.length) flush();
+      if (size > pending.length) {
+        parts.push(new Blob([core.HEAPU8.subarray(at, at + size)]));
+      } else {
+        pending.set(core.HEAPU8.subarray(at, at + size), used);
+        used += size;
+      }
+    }
+    const textSize = core._vxt_messages_size();
+    if (textSize > 0) {
+      const at = core._vxt_messages();
+      const lines = decoder.decode(core.HEAPU8.subarray(at, at + textSize)).split('\n');
+      lines.pop();
+      messages.push(...lines);
+    }
+    if (status !== 0) {
+      const at = core._vxt_column_error();
+      post({ type: 'columnError',
+             text: decoder.decode(core.HEAPU8.subarray(at, at + core._vxt_column_error_size())) });
+      return false;
+    }
+    return true;
+  };
+  const inputAt = core._vxt_input(kBlock);
+  // A worker reads synchronously, which costs its thread less than a
+  // promise per slice; the page reads the next slice while this one converts.
+  const syncReader = inWorker && typeof FileReaderSync === 'function' ? new FileReaderSync() : null;
+  const read = (at) => file.slice(at, Math.min(at + kBlock, file.size));
+  let next = syncReader || file.size === 0 ? null : read(0).arrayBuffer();
+  for (let offset = 0; offset < file.size; offset += kBlock) {
+    const block = new Uint8Array(syncReader ? syncReader.readAsArrayBuffer(read(offset)) : await next);
+    if (cancelled()) return;
+    const following = offset + kBlock;
+    if (!syncReader) next = following < file.size ? read(following).arrayBuffer() : null;
+    // The buffer's address stays while no call asks for more room; the heap
+    // view is fetched again, as a grown memory replaces it.
+    core.HEAPU8.set(block, inputAt);
+    const before = performance.now();
+    const fed = core._vxt_feed(block.length);
+    convertMs += performance.now() - before;
+    if (!take(fed)) return;
+    post({ type: 'progress', done: offset + block.length, total: file.size });
+  }
+  if (!take(core._vxt_finish())) return;
+  flush();
+  post({
+    type: 'done',
+    blob: new Blob(parts, { type: file.type || 'text/csv' }),
+    failures: core._vxt_message_count(),
+    messages,
+    compared: core._vxt_compared(),
+    differing: core._vxt_differing(),
+    convertMs,
+  });
+}
+
+async function run(m, post, cancelled) {
+  try {
+    const core = await tableModule();
+    if (m.type === 'header') await header(core, m, post);
+    else await convert(core, m, post, cancelled);
+  } catch (e) {
+    post({ type: 'error', text: String(e && e.message ? e.message : e) });
+  }
+}
+
+if (inWorker) {
+  self.onmessage = (event) => { run(event.data, (reply) => self.postMessage(reply), () => false); };
+} else {
+  // Returns a function that stops the run before its next block.
+  self.valutrixFileJob = (m, post) => {
+    let stopped = false;
+    run(m, (reply) => { if (!stopped) post(reply); }, () => stopped);
+    return () => { stopped = true; };
+  };
+}
