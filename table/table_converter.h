@@ -82,7 +82,7 @@ enum class TableStatus {
     ColumnError,  // a column named is not there: ColumnError() says which; nothing more is read
 };
 
-class TableConverter : private RecordSink {
+class TableConverter final : private RecordSink {
 public:
     explicit TableConverter(TableOptions options);
 

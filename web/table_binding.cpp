@@ -24,11 +24,7 @@ std::string messageText;
 std::string header;
 std::size_t headerCount = 0;
 std::vector<table::TableMessage> messages;
-// Final, so that its destruction needs no virtual destructor.
-struct FileConverter final : table::TableConverter {
-    using table::TableConverter::TableConverter;
-};
-std::optional<FileConverter> converter;
+std::optional<table::TableConverter> converter;
 std::size_t kept = 100;
 double messageCount = 0;
 
