@@ -208,6 +208,33 @@ test('a file of a few megabytes shows its progress and finishes; Cancel part-way
 });
 
 // A file dropped anywhere on the page is the chosen file.
+// The file area lies below the window's first screen: a link at the bottom
+// of that screen shows that it is there and leads to it.
+test('a link on the first screen leads to the file area', async () => {
+  for (const viewport of [{ width: 1280, height: 800 }, { width: 360, height: 640 }]) {
+    const context = await browser.newContext({ locale: 'it-IT', viewport });
+    const page = await context.newPage();
+    await page.goto(server.url);
+    await page.waitForSelector('html[data-ready="true"]');
+    const link = page.getByRole('link', { name: 'Converti un file CSV o TSV (F6)' });
+    const inView = (selector) => page.evaluate((s) => {
+      const r = document.querySelector(s).getBoundingClientRect();
+      return r.top >= 0 && r.bottom <= window.innerHeight && r.height > 0;
+    }, selector);
+    assert.ok(await inView('#toFiles'), `the link is on the first screen at ${viewport.width}`);
+    assert.equal(await inView('#filesTitle'), false, 'the file area starts below the first screen');
+    const box = await link.boundingBox();
+    const button = await page.locator('#btnConverti').boundingBox();
+    assert.ok(box.height >= 44 && box.y >= button.y + button.height, 'a touch target below the window');
+    await link.click();
+    await until(page, () => {
+      const r = document.querySelector('#filesTitle').getBoundingClientRect();
+      return r.top >= 0 && r.bottom <= window.innerHeight;
+    });
+    await context.close();
+  }
+});
+
 test('a file dropped on the page is read and converted', async () => {
   const context = await browser.newContext({ locale: 'it-IT', acceptDownloads: true });
   const page = await context.newPage();
