@@ -20,9 +20,6 @@ namespace {
 // give too, since every such value has a 64-bit significand.
 constexpr std::uint64_t kExactAccumulatorLimit = 1844674407370955160u;
 
-// The powers of ten by which an exact mantissa scales without a fault.
-constexpr long long kFaultFreeScale = 4900;
-
 // The mantissa once it has more digits than 64 bits hold.
 struct LongMantissa {
     Extended m = 0;
@@ -95,7 +92,8 @@ bool TryAmountFromText(std::string_view text, char mark, Extended& value) {
     // An exact mantissa is an integer below 2^64, converted without rounding.
     // Scaled by at most 10^4900 either way, every step stays inside the
     // normal range (about 3.4e-4932 to 1.19e4932): nothing can raise a fault.
-    if (exact && n >= -kFaultFreeScale && n <= kFaultFreeScale) floatScope.TookAFaultFreePath();
+    if (exact && n >= -kExtendedSafeDecimalExponent && n <= kExtendedSafeDecimalExponent)
+        floatScope.TookAFaultFreePath();
     const Extended result = ScaleByPowerOfTen(m, n < -5120 ? -5120 : static_cast<int>(n));
     // Only scaling up can overflow: dividing a finite mantissa cannot.
     if (n > 0 && IsInfinite(result)) return false;
