@@ -42,6 +42,10 @@ void RecordScanner::EndRecord(std::string_view bytes, std::string_view lineEnd, 
         sink.OnLongRecordEnd(firstLine_, false, 0);
         return;
     }
+    sink.OnRecord(HeldRecord(bytes, lineEnd));
+}
+
+Record RecordScanner::HeldRecord(std::string_view bytes, std::string_view lineEnd) const {
     Record record;
     record.bytes = bytes;
     record.lineEnd = lineEnd;
@@ -50,7 +54,7 @@ void RecordScanner::EndRecord(std::string_view bytes, std::string_view lineEnd, 
     record.fieldCount = fieldCount_;
     record.firstLine = firstLine_;
     record.byteOrderMark = byteOrderMark_;
-    sink.OnRecord(record);
+    return record;
 }
 
 bool RecordScanner::SkipToLineEnd(const char*& p, const char* end) {
@@ -218,13 +222,7 @@ void RecordScanner::Finish(RecordSink& sink) {
         if (!long_) sink.OnLongRecordBytes(pending_);
         sink.OnLongRecordEnd(firstLine_, unclosed, quoteLine_);
     } else {
-        Record record;
-        record.bytes = pending_;
-        record.fields = fields_.data();
-        record.storedFields = fields_.size();
-        record.fieldCount = fieldCount_;
-        record.firstLine = firstLine_;
-        record.byteOrderMark = byteOrderMark_;
+        Record record = HeldRecord(pending_, {});
         record.unclosedQuote = unclosed;
         record.quoteLine = quoteLine_;
         sink.OnRecord(record);

@@ -97,6 +97,8 @@ private:
     // (true), or to the end of the block or past a quote (false).
     bool SkipToLineEnd(const char*& p, const char* end);
     void EndRecord(std::string_view bytes, std::string_view lineEnd, RecordSink& sink);
+    // The record being scanned, held whole, with the given bytes and line end.
+    Record HeldRecord(std::string_view bytes, std::string_view lineEnd) const;
     void StartRecord();
 
     char delimiter_;

@@ -47,29 +47,7 @@ std::string Line(int n, const std::string& message) {
     return "valutrix-convert: line " + std::to_string(n) + ": " + message + "\n";
 }
 
-std::string NotValid(const std::string& text) {
-    return "'" + text + "' is not a valid floating point value.";
-}
-
-struct Case {
-    const char* name;
-    std::vector<std::string> env;
-    std::vector<std::string> args;
-    std::string input;
-    std::string out;
-    std::string err;
-    int status;
-};
-
-void Check(const std::vector<Case>& cases) {
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Result r = RunConverter(c.args, c.env, c.input);
-        EXPECT_EQ(r.status, c.status);
-        EXPECT_EQ(r.out, c.out) << "stdout:\n" << Show(r.out);
-        EXPECT_EQ(r.err, c.err) << "stderr:\n" << Show(r.err);
-    }
-}
+void Check(const std::vector<Case>& cases) { CheckConverter(cases); }
 
 TEST(ConvertCommand, ReadsOneAmountPerLine) {
     Check({

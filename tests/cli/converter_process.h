@@ -120,4 +120,35 @@ inline std::string Show(const std::string& bytes) {
     return s;
 }
 
+// The message of a text that is no number, as both modes write it.
+inline std::string NotValid(const std::string& text) {
+    return "'" + text + "' is not a valid floating point value.";
+}
+
+// One run of the converter and what it must give.
+struct Case {
+    const char* name;
+    std::vector<std::string> env;
+    std::vector<std::string> args;
+    std::string input;
+    std::string out;
+    std::string err;
+    int status;
+};
+
+// Runs each case with `leading` before its own arguments and checks the exit
+// status and both streams, byte for byte.
+inline void CheckConverter(
+    const std::vector<Case>& cases, const std::vector<std::string>& leading = {}) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = leading;
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Result r = RunConverter(args, c.env, c.input);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out, c.out) << "stdout:\n" << Show(r.out);
+        EXPECT_EQ(r.err, c.err) << "stderr:\n" << Show(r.err);
+    }
+}
+
 }  // namespace converter_process

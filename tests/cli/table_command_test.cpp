@@ -27,31 +27,7 @@ std::string Message(int line, const std::string& column, const std::string& text
            (column.empty() ? "" : ", column " + column) + ": " + text + "\n";
 }
 
-std::string NotValid(const std::string& text) {
-    return "'" + text + "' is not a valid floating point value.";
-}
-
-struct Case {
-    const char* name;
-    std::vector<std::string> env;
-    std::vector<std::string> args;
-    std::string input;
-    std::string out;
-    std::string err;
-    int status;
-};
-
-void Check(const std::vector<Case>& cases) {
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::vector<std::string> args = {"--csv"};
-        args.insert(args.end(), c.args.begin(), c.args.end());
-        const Result r = RunConverter(args, c.env, c.input);
-        EXPECT_EQ(r.status, c.status);
-        EXPECT_EQ(r.out, c.out) << "stdout:\n" << Show(r.out);
-        EXPECT_EQ(r.err, c.err) << "stderr:\n" << Show(r.err);
-    }
-}
+void Check(const std::vector<Case>& cases) { CheckConverter(cases, {"--csv"}); }
 
 const std::string kPriceHeader = "Articolo;Prezzo (lire);Data\n";
 const std::string kPriceHeaderOut = "Articolo;Prezzo (lire);Prezzo (lire) in euro;Data\n";
