@@ -1,6 +1,7 @@
 #include "core/variant.h"
 
-#include <cstdio>
+#include <cstddef>
+#include <string>
 
 #include "core/amount_text.h"
 #include "core/extended.h"
@@ -38,8 +39,12 @@ void RaiseVariantError(std::uint32_t status, VarType from, VarType to) {
         case 0x8007000E: throw EVariantOutOfMemoryError("Out of memory");
         case 0x80070057: throw EVariantInvalidArgError("Invalid argument");
     }
-    char text[48];
-    std::snprintf(text, sizeof text, "Invalid variant operation ($%.8X)", status);
+    // The status as eight upper-case hexadecimal digits, written by hand:
+    // the printf family would bring its whole formatter (floating point
+    // included) into every program that links the core.
+    std::string text = "Invalid variant operation ($00000000)";
+    for (std::size_t i = 0; i < 8; ++i)
+        text[text.size() - 2 - i] = "0123456789ABCDEF"[(status >> (4 * i)) & 0xF];
     throw EVariantError(text);
 }
 
