@@ -1,7 +1,7 @@
 // Converts a whole CSV or TSV file through the table layer's module
-// (valutrix-table.js), block by block: the file is read in slices, each
-// block's output becomes a Blob at once, and the download is one Blob made
-// of them, so the converted text is never held twice in script memory.
+// (valutrix-table.js), block by block: the file is read as a stream, the
+// output gathers into Blobs of up to 16 MiB, and the download is one Blob
+// made of them, so the converted text is never held twice in script memory.
 //
 // Messages in: { type: 'header', file, delimiter, conventions } and
 // { type: 'convert', file, delimiter, conventions, column, toEuro, mode }.
@@ -16,7 +16,8 @@
 const inWorker = typeof WorkerGlobalScope !== 'undefined' && self instanceof WorkerGlobalScope;
 if (inWorker) importScripts('valutrix-table-wasm.js', 'valutrix-table.js');
 
-// The block read and converted at a time: 14 of them in a 60 MB file.
+// The most converted at a time (the input buffer's size): longer chunks of
+// the file's stream are cut to it.
 const kBlock = 4 << 20;
 // The output held before it becomes a Blob.
 const kPending = 16 << 20;
@@ -27,16 +28,8 @@ const kHeaderBytes = (1 << 20) + 2;
 let modulePromise = null;
 function tableModule() {
   if (modulePromise === null) {
-    const base64 = self.valutrixTableWasm;
-    let bytes;
-    if (typeof Uint8Array.fromBase64 === 'function') {
-      bytes = Uint8Array.fromBase64(base64);
-    } else {
-      const text = atob(base64);
-      bytes = new Uint8Array(text.length);
-      for (let i = 0; i < text.length; i += 1) bytes[i] = text.charCodeAt(i);
-    }
-    modulePromise = ValutrixTable({ wasmBinary: bytes });
+    const wasm = self.valutrixTableWasm;
+    modulePromise = ValutrixTable({ wasmBinary: wasm.bytes, instantiateWasm: wasm.instantiate });
   }
   return modulePromise;
 }
@@ -66,6 +59,37 @@ async function header(core, m, post) {
   const text = decoder.decode(core.HEAPU8.subarray(names, names + core._vxt_header_size()));
   const columns = text.split('\0').slice(0, core._vxt_header_count());
   post({ type: 'header', columns, delimiter });
+}
+
+// The file's blocks in order, at most `kBlock` bytes each. The file's own
+// stream costs the thread the least: the browser reads ahead while a block
+// converts, and no request per slice comes between them. Where files have
+// no stream, slices are read one ahead.
+function blocksOf(file) {
+  if (typeof file.stream === 'function') {
+    const reader = file.stream().getReader();
+    let rest = new Uint8Array(0);
+    return async () => {
+      if (rest.length === 0) {
+        const { done, value } = await reader.read();
+        if (done) return null;
+        rest = value;
+      }
+      const block = rest.subarray(0, Math.min(rest.length, kBlock));
+      rest = rest.subarray(block.length);
+      return block;
+    };
+  }
+  const read = (at) => (at < file.size ? file.slice(at, Math.min(at + kBlock, file.size)).arrayBuffer() : null);
+  let offset = 0;
+  let ahead = read(0);
+  return async () => {
+    if (ahead === null) return null;
+    const block = new Uint8Array(await ahead);
+    offset += block.length;
+    ahead = read(offset);
+    return block;
+  };
 }
 
 // `cancelled()` is asked between blocks (the page's own run; a worker is
@@ -112,16 +136,10 @@ async function convert(core, m, post, cancelled) {
     return true;
   };
   const inputAt = core._vxt_input(kBlock);
-  // A worker reads synchronously, which costs its thread less than a
-  // promise per slice; the page reads the next slice while this one converts.
-  const syncReader = inWorker && typeof FileReaderSync === 'function' ? new FileReaderSync() : null;
-  const read = (at) => file.slice(at, Math.min(at + kBlock, file.size));
-  let next = syncReader || file.size === 0 ? null : read(0).arrayBuffer();
-  for (let offset = 0; offset < file.size; offset += kBlock) {
-    const block = new Uint8Array(syncReader ? syncReader.readAsArrayBuffer(read(offset)) : await next);
+  const next = blocksOf(file);
+  let done = 0;
+  for (let block = await next(); block !== null; block = await next()) {
     if (cancelled()) return;
-    const following = offset + kBlock;
-    if (!syncReader) next = following < file.size ? read(following).arrayBuffer() : null;
     // The buffer's address stays while no call asks for more room; the heap
     // view is fetched again, as a grown memory replaces it.
     core.HEAPU8.set(block, inputAt);
@@ -129,7 +147,8 @@ async function convert(core, m, post, cancelled) {
     const fed = core._vxt_feed(block.length);
     convertMs += performance.now() - before;
     if (!take(fed)) return;
-    post({ type: 'progress', done: offset + block.length, total: file.size });
+    done += block.length;
+    post({ type: 'progress', done, total: file.size });
   }
   if (!take(core._vxt_finish())) return;
   flush();

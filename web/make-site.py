@@ -10,8 +10,9 @@ copied as they are except for two marks:
     every other file of the site, names and bytes) and the list of them.
 --module: an emscripten loader NAME.js with its NAME.wasm beside it; the
 loader is copied unchanged and the bytes go into NAME-wasm.js as base64, a
-script that the page (or a worker) loads and hands to the loader as
-wasmBinary, so that the loader fetches nothing.
+script that the page (or a worker) loads: it decodes them and starts their
+compilation, which its user hands to the loader (instantiateWasm), so that
+the loader fetches nothing.
 --icon: the icon's drawing, squares of one colour on a grid, from which the
 manifest's icons are drawn, pixel for pixel scaled.
 Python 3 standard library only.
@@ -30,6 +31,32 @@ import zlib
 # What the page needs and nothing else: its own scripts, styles, icons,
 # manifest and workers (the service worker, and any worker of its own), and
 # the compilation of WebAssembly from bytes it already holds.
+# NAME-wasm.js: the browser's own base64 decoder where it has one, a loop
+# over atob's text else.
+MODULE_SCRIPT = """'use strict';
+self.{variable} = (() => {{
+  const base64 = '{base64}';
+  let bytes;
+  if (typeof Uint8Array.fromBase64 === 'function') {{
+    bytes = Uint8Array.fromBase64(base64);
+  }} else {{
+    const text = atob(base64);
+    bytes = new Uint8Array(text.length);
+    for (let i = 0; i < text.length; i += 1) bytes[i] = text.charCodeAt(i);
+  }}
+  const compiled = WebAssembly.compile(bytes);
+  // The loader's instantiateWasm: the compiled module instantiated with the
+  // loader's imports, handed back to it.
+  const instantiate = (imports, receive) => {{
+    compiled.then((module) => WebAssembly.instantiate(module, imports)
+      .then((instance) => receive(instance, module)))
+      .catch((e) => console.error(`{variable}: ${{e}}`));
+    return {{}};
+  }};
+  return {{ bytes, instantiate }};
+}})();
+"""
+
 CSP = {
     "default-src": "'none'",
     "script-src": "'self' 'wasm-unsafe-eval'",
@@ -128,9 +155,12 @@ def main():
         stem = name[:-3]
         write(name, open(loader, "rb").read())
         wasm = open(loader[:-3] + ".wasm", "rb").read()
-        # A global of the window or of a worker, decoded by its user.
+        # A global of the window or of a worker: the bytes, and their
+        # compilation begun as soon as the script runs, so that it goes on
+        # while the scripts after it load; the user hands both to the loader.
         variable = re.sub(r"-(.)", lambda m: m.group(1).upper(), stem) + "Wasm"
-        write(f"{stem}-wasm.js", f"self.{variable} = '{base64.b64encode(wasm).decode('ascii')}';\n".encode("ascii"))
+        encoded = base64.b64encode(wasm).decode("ascii")
+        write(f"{stem}-wasm.js", MODULE_SCRIPT.format(variable=variable, base64=encoded).encode("ascii"))
 
     grid = drawing(args.icon)
     size = grid[0]

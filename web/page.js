@@ -167,18 +167,10 @@ for (const field of [edtLire, edtEuro]) {
 }
 btnConverti.focus();
 
-// The module's bytes come from valutrix-core-wasm.js as base64: the loader
-// then fetches nothing, which the Content-Security-Policy would refuse.
-function wasmBytes(base64) {
-  // The browser's own decoder where it has one, a loop over atob's text else.
-  if (typeof Uint8Array.fromBase64 === 'function') return Uint8Array.fromBase64(base64);
-  const text = atob(base64);
-  const bytes = new Uint8Array(text.length);
-  for (let i = 0; i < text.length; i += 1) bytes[i] = text.charCodeAt(i);
-  return bytes;
-}
-
-ValutrixCore({ wasmBinary: wasmBytes(self.valutrixCoreWasm) }).then((core) => {
+// The module comes from valutrix-core-wasm.js, its bytes as base64 and
+// compiled as soon as that script ran: the loader then fetches nothing,
+// which the Content-Security-Policy would refuse.
+ValutrixCore({ wasmBinary: self.valutrixCoreWasm.bytes, instantiateWasm: self.valutrixCoreWasm.instantiate }).then((core) => {
   const encoder = new TextEncoder();
   const decoder = new TextDecoder('utf-8');
   // The number conventions go to the core once, after the page is ready, or
