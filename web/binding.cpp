@@ -39,15 +39,18 @@ void vx_set_conventions(std::size_t pointSize, std::size_t separatorSize, int gr
 
 const char* vx_convert(std::size_t size, int toEuro) {
     const std::string_view text(input.data(), size < input.size() ? size : input.size());
-    outcome.clear();
+    // The outcome keeps its room from call to call: only the result's own
+    // text is allocated.
     try {
+        outcome.assign(1, '=');
         if (toEuro) {
-            outcome = "=" + valutrix::LireTextToEuroText(text, mark);
+            outcome += valutrix::LireTextToEuroText(text, mark);
         } else {
-            outcome = "=" + valutrix::EuroTextToLireText(text, mark, conventions);
+            outcome += valutrix::EuroTextToLireText(text, mark, conventions);
         }
     } catch (const valutrix::Exception& e) {
-        outcome = "!" + valutrix::MessageWithFullStop(e.Message());
+        outcome.assign(1, '!');
+        outcome += valutrix::MessageWithFullStop(e.Message());
     }
     return outcome.c_str();
 }
