@@ -263,9 +263,9 @@ VALUTRIX_SOFT_HOT SoftExtended DivideFinite(bool negative, const Unpacked& x, co
         numerator = Uint128{x.significand} << 64;
         exponent = x.exponent - y.exponent - 1;
     }
-    const auto q = static_cast<std::uint64_t>(numerator / y.significand);
-    const std::uint64_t r =
-        static_cast<std::uint64_t>(numerator) - q * y.significand;  // below 2^64
+    std::uint64_t r;  // below the divisor
+    const std::uint64_t q = DivideWide(static_cast<std::uint64_t>(numerator >> 64),
+        static_cast<std::uint64_t>(numerator), y.significand, r);
     // Below the quotient's last bit: zero, just below a half, exactly a half,
     // or just above, whichever the remainder r against the divisor says.
     std::uint64_t below = 0;

@@ -186,4 +186,53 @@ constexpr Uint128 MultiplyWide(std::uint64_t a, std::uint64_t b) {
 #endif
 }
 
+// (high x 2^64 + low) / divisor for a quotient that fits in 64 bits, that
+// is high < divisor; the remainder goes into `remainder`. Two divisions of
+// 64 by 32 bits with their corrections (Knuth's algorithm D on 32-bit
+// digits), where the compiler's own 128-bit division would be a loop over
+// the quotient's bits or a call of its run-time library.
+constexpr std::uint64_t DivideWideByDigits(
+    std::uint64_t high, std::uint64_t low, std::uint64_t divisor, std::uint64_t& remainder) {
+    constexpr std::uint64_t kDigit = std::uint64_t{1} << 32;
+    constexpr std::uint64_t kMask = kDigit - 1;
+    // The divisor normalised to its top bit, the numerator shifted with it.
+    const int shift = std::countl_zero(divisor);
+    const std::uint64_t v = divisor << shift;
+    const std::uint64_t v1 = v >> 32, v0 = v & kMask;
+    const std::uint64_t top = shift == 0 ? high : high << shift | low >> (64 - shift);
+    const std::uint64_t rest = low << shift;
+    const std::uint64_t n1 = rest >> 32, n0 = rest & kMask;
+    // A digit estimated from the partial remainder's top two digits by the
+    // divisor's top one is too large by at most two; the partial remainders
+    // stay below v, so their products wrap harmlessly.
+    const auto digit = [v1, v0](std::uint64_t u, std::uint64_t next) {
+        std::uint64_t q = u / v1;
+        std::uint64_t r = u - q * v1;
+        while (q >= kDigit || q * v0 > (r << 32 | next)) {
+            --q;
+            r += v1;
+            if (r >= kDigit) break;
+        }
+        return q;
+    };
+    const std::uint64_t q1 = digit(top, n1);
+    const std::uint64_t middle = (top << 32 | n1) - q1 * v;
+    const std::uint64_t q0 = digit(middle, n0);
+    remainder = ((middle << 32 | n0) - q0 * v) >> shift;
+    return q1 << 32 | q0;
+}
+
+// The same division by the fastest means at hand: on x86-64 the compiler's
+// 128-bit division is one divide instruction.
+constexpr std::uint64_t DivideWide(
+    std::uint64_t high, std::uint64_t low, std::uint64_t divisor, std::uint64_t& remainder) {
+#if VALUTRIX_NATIVE_UINT128 && defined(__x86_64__)
+    const Uint128 numerator = Uint128{high} << 64 | low;
+    remainder = static_cast<std::uint64_t>(numerator % divisor);
+    return static_cast<std::uint64_t>(numerator / divisor);
+#else
+    return DivideWideByDigits(high, low, divisor, remainder);
+#endif
+}
+
 }  // namespace valutrix

@@ -165,5 +165,45 @@ TEST(PortableUint128, MatchesTheCompilersOwnOnRandomOperands) {
 }
 #endif
 
+// The 128-by-64-bit division of the extended format's quotients, by 32-bit
+// digits and as each target does it, against the two-word integer's own
+// division (short division or one bit per step, another algorithm).
+TEST(DivideWide, MatchesTheLongDivision) {
+    const auto check = [](std::uint64_t high, std::uint64_t low, std::uint64_t divisor) {
+        const PortableUint128 n = PortableUint128::FromWords(high, low);
+        const auto q = static_cast<std::uint64_t>(n / divisor);
+        const auto r = static_cast<std::uint64_t>(n % divisor);
+        std::uint64_t remainder = ~r;
+        ASSERT_EQ(DivideWideByDigits(high, low, divisor, remainder), q)
+            << std::hex << high << ':' << low << " / " << divisor;
+        ASSERT_EQ(remainder, r) << std::hex << high << ':' << low << " / " << divisor;
+        remainder = ~r;
+        ASSERT_EQ(DivideWide(high, low, divisor, remainder), q);
+        ASSERT_EQ(remainder, r);
+    };
+    // Where the digit estimates need their corrections: divisors whose lower
+    // digit is large beside the top one, quotients of all ones, numerators
+    // just below divisor x 2^64, divisors of one digit and of one bit.
+    const std::uint64_t divisors[] = {1, 2, 3, 0xFFFFFFFF, 0x100000000, 0x100000001,
+        0x8000000000000000, 0x8000000000000001, 0x80000000FFFFFFFF, 0xFFFFFFFFFFFFFFFF,
+        0xFFFFFFFF00000000, 0xC000000000000001, 0x00000001FFFFFFFF, 0x8AC7230489E80000,
+        0xEE6B280000000000, 0xF7C9C1B6E79D8A01};
+    for (const std::uint64_t d : divisors) {
+        for (const std::uint64_t high : {std::uint64_t{0}, d - 1, d / 2, d >> 32, d - (d >> 1)}) {
+            if (high >= d) continue;
+            for (const std::uint64_t low : {std::uint64_t{0}, ~std::uint64_t{0}, d, 0 - d,
+                     std::uint64_t{0x8000000000000000}, std::uint64_t{0xFFFFFFFF}})
+                check(high, low, d);
+        }
+    }
+    std::mt19937_64 random(19362701);
+    for (int i = 0; i < 200000; ++i) {
+        std::uint64_t d = random() >> (random() % 64);
+        if (d == 0) d = 1;
+        const std::uint64_t high = random() % d, low = random();
+        check(high, low, d);
+    }
+}
+
 }  // namespace
 }  // namespace valutrix
