@@ -59,6 +59,34 @@ async function header(core, m, post) {
   const text = decoder.decode(core.HEAPU8.subarray(names, names + core._vxt_header_size()));
   const columns = text.split('\0').slice(0, core._vxt_header_count());
   post({ type: 'header', columns, delimiter });
+  warmUp(core, m);
+}
+
+// Once per module, after the first header: some thousands of records in each
+// direction and mode through the module while the user picks the options.
+// The browser compiles the module quickly at first and optimises the code
+// that runs hot later, on another thread; without this, that optimisation
+// runs during the user's conversion and takes a core from it (a quarter of a
+// second of a 60 MB file's conversion on a two-core machine).
+let warmedUp = false;
+function warmUp(core, m) {
+  if (warmedUp) return;
+  warmedUp = true;
+  const point = m.conventions.decimalPoint;
+  const lines = ['a;b'];
+  for (let i = 0; i < 4000; i += 1) {
+    const whole = String((i * 7919) % 10000000);
+    lines.push(`x;${i % 4 === 0 ? `${whole}${point}${i % 100}` : whole}`);
+  }
+  const bytes = encoder.encode(lines.join('\n') + '\n');
+  for (const toEuro of [true, false]) {
+    for (const mode of [0, 1, 2]) {
+      start(core, { conventions: m.conventions, delimiter: 59, toEuro, mode }, '2');
+      core.HEAPU8.set(bytes, core._vxt_input(bytes.length));
+      core._vxt_feed(bytes.length);
+      core._vxt_finish();
+    }
+  }
 }
 
 // The file's blocks in order, at most `kBlock` bytes each. The file's own
