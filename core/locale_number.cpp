@@ -3,18 +3,25 @@
 #include <langinfo.h>
 #include <locale.h>
 
+#include <bit>
 #include <cfenv>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <version>
 
 #include "core/exact_amount.h"
+#include "core/uint128.h"
 
 namespace valutrix {
 
 namespace {
+
+// A value whose first digit stands below 10^-324 is below 10^-324 and rounds
+// to zero: half the least subnormal is about 2.47e-324.
+constexpr long long kZeroBelow = -324;
 
 constexpr std::string_view kNoBreakSpace = "\xC2\xA0";
 constexpr std::string_view kNarrowNoBreakSpace = "\xE2\x80\xAF";
@@ -166,10 +173,13 @@ bool NormalizeLocaleNumber(
     return ScanLocaleNumber(text, c, out);
 }
 
-bool ReadShortDecimal(std::string_view normalized, double& value) {
+namespace {
+
+// ReadShortDecimal on a text already read into `amount`.
+bool ReadShortAmount(const ExactAmount& amount, double& value) {
 #if FLT_EVAL_METHOD != 0
     // Double arithmetic carried out in a wider format rounds twice.
-    (void)normalized;
+    (void)amount;
     (void)value;
     return false;
 #else
@@ -177,11 +187,6 @@ bool ReadShortDecimal(std::string_view normalized, double& value) {
         1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     constexpr long long kMaxDigits = 15;  // 10^15 < 2^53: the digits are an exact double
     constexpr long long kMaxPower = 22;   // 10^22 < 2^53 * 2^22: the last exact power of ten
-    // A value whose first digit stands below 10^-324 is below 10^-324 and
-    // rounds to zero: half the least subnormal is about 2.47e-324.
-    constexpr long long kZeroBelow = -324;
-    ExactAmount amount;
-    if (!ExactAmountFromNormalized(normalized, amount)) return false;
     const double zero = amount.negative ? -0.0 : 0.0;
     if (IsZero(amount)) {
         value = zero;
@@ -208,10 +213,167 @@ bool ReadShortDecimal(std::string_view normalized, double& value) {
 #endif
 }
 
+#include "core/pow5_table.inc"
+
+// A 192-bit product, most significant word first.
+struct Wide192 {
+    std::uint64_t high, middle, low;
+};
+
+constexpr std::uint64_t HighWord(Uint128 x) { return static_cast<std::uint64_t>(x >> 64); }
+constexpr std::uint64_t LowWord(Uint128 x) { return static_cast<std::uint64_t>(x); }
+
+constexpr Wide192 Multiply(std::uint64_t a, Uint128 b) {
+    const Uint128 low = MultiplyWide(a, LowWord(b));
+    const Uint128 high = MultiplyWide(a, HighWord(b)) + HighWord(low);
+    return {HighWord(high), LowWord(high), LowWord(low)};
+}
+
+// Bounds of 5^q: S x 2^binaryExponent <= 5^q <= (S + slack) x 2^binaryExponent
+// with 2^127 <= S < 2^128.
+struct PowerOfFiveBounds {
+    Uint128 significand;
+    std::uint64_t slack;
+    int binaryExponent;
+};
+
+// The bounds of 5^q for kPow5Step x kPow5StepFirst <= q < kPow5Step x
+// (kPow5StepFirst + size of kPow5Steps): the product of a step's truncated
+// significand T and an exact 5^r, cut to its top 128 bits. T x 5^r <= 5^q <
+// (T + 1) x 5^r; with s bits cut, the second product exceeds the first by
+// 5^r / 2^s <= 2 units of the cut result, which itself lost less than one:
+// a slack of 3 covers both (0 where nothing was truncated or cut).
+PowerOfFiveBounds PowerOfFive(int q) {
+    // Floor division: q = kPow5Step x k + r with 0 <= r < kPow5Step.
+    const int k = (q >= 0 ? q : q - (kPow5Step - 1)) / kPow5Step;
+    const int r = q - kPow5Step * k;
+    const PowerOfFiveStep& step = kPow5Steps[k - kPow5StepFirst];
+    const Wide192 p = Multiply(kPow5Small[r], Uint128{step.high} << 64 | step.low);
+    // p < 2^192 has 128 + shift bits, shift = 0 .. 61 as 5^26 < 2^61.
+    const int shift = 64 - std::countl_zero(p.high);
+    Uint128 significand = Uint128{p.middle} << 64 | p.low;
+    std::uint64_t cut = 0;
+    if (shift != 0) {
+        significand = Uint128{p.high << (64 - shift) | p.middle >> shift} << 64 |
+                      (p.middle << (64 - shift) | p.low >> shift);
+        cut = p.low << (64 - shift);
+    }
+    return {significand, step.exact && cut == 0 ? 0u : 3u, step.binaryExponent + shift};
+}
+
+// The bits of the double nearest to x x 2^exponent (ties to even), x being
+// at least 2^64, or nothing where that is not a normal double or where x x
+// 2^exponent lies below the least normal double (as rounding to the
+// subnormal grid differs).
+std::optional<std::uint64_t> NearestNormalDouble(const Wide192& x, int exponent) {
+    int bits;
+    std::uint64_t top, rest;  // the top 64 bits of x, and whether any below are set
+    if (x.high != 0) {
+        const int zeros = std::countl_zero(x.high);
+        bits = 192 - zeros;
+        top = zeros ? x.high << zeros | x.middle >> (64 - zeros) : x.high;
+        rest = (zeros ? x.middle << zeros : x.middle) | x.low;
+    } else {
+        const int zeros = std::countl_zero(x.middle);
+        bits = 128 - zeros;
+        top = zeros ? x.middle << zeros | x.low >> (64 - zeros) : x.middle;
+        rest = zeros ? x.low << zeros : x.low;
+    }
+    // The value is 1.f x 2^leading with the top bit of `top` as the 1.
+    const long long leading = static_cast<long long>(exponent) + bits - 1;
+    constexpr long long kMinNormal = -1022, kMaxNormal = 1023;
+    if (leading < kMinNormal || leading > kMaxNormal) return std::nullopt;
+    const std::uint64_t kept = top >> 11;  // 53 bits, the top one set
+    const bool half = (top >> 10) & 1;
+    const bool beyondHalf = (top & 0x3FF) != 0 || rest != 0;
+    const bool up = half && (beyondHalf || (kept & 1));
+    // Biased exponent over the fraction: a carry out of the fraction raises
+    // the exponent, as it should.
+    const std::uint64_t result =
+        (static_cast<std::uint64_t>(leading + 1023) << 52) + (kept - (std::uint64_t{1} << 52)) + up;
+    if (result >> 52 == 0x7FF) return std::nullopt;  // rounded up past the largest double
+    return result;
+}
+
+// ReadBoundedDecimal on a text already read into `amount`.
+BoundedRead ReadBoundedAmount(const ExactAmount& amount, double& value) {
+    // A value whose first digit weighs 10^309 is beyond the largest double,
+    // 1.797...e308, and beyond its rounding limit.
+    constexpr long long kOverflowFrom = 309;
+    constexpr std::size_t kKeptDigits = 19;  // 10^19 < 2^64
+    const double zero = amount.negative ? -0.0 : 0.0;
+    if (IsZero(amount)) {
+        value = zero;
+        return BoundedRead::kValue;
+    }
+    if (std::fegetround() != FE_TONEAREST) return BoundedRead::kUndecided;
+    const long long leading = LeadingWeight(amount);
+    if (leading < kZeroBelow) {
+        value = zero;
+        return BoundedRead::kValue;
+    }
+    if (leading >= kOverflowFrom) return BoundedRead::kOverflow;
+
+    // The first 19 significant digits as w, the power of ten of the last of
+    // them as p: the value lies in [w x 10^p, (w + 1) x 10^p), and is w x
+    // 10^p itself where every digit left out is 0.
+    const std::size_t first = FirstSignificantDigit(amount);
+    const std::size_t count = amount.DigitCount();
+    const std::size_t end = count - first > kKeptDigits ? first + kKeptDigits : count;
+    std::uint64_t w = 0;
+    std::size_t i = first;
+    for (; i < end && i < amount.integerDigits.size(); ++i)
+        w = w * 10 + static_cast<unsigned>(amount.integerDigits[i] - '0');
+    for (; i < end; ++i)
+        w = w * 10 +
+            static_cast<unsigned>(amount.fractionDigits[i - amount.integerDigits.size()] - '0');
+    bool truncated = false;
+    for (std::size_t j = end; j < count && !truncated; ++j) truncated = amount.DigitAt(j) != 0;
+    const long long p = amount.WeightOf(end - 1);  // -342 .. 308
+
+    // 10^p = 5^p x 2^p, and 5^p within [S, S + slack] x 2^e.
+    const PowerOfFiveBounds five = PowerOfFive(static_cast<int>(p));
+    if (five.significand > ~Uint128{0} - five.slack) return BoundedRead::kUndecided;
+    const int exponent = five.binaryExponent + static_cast<int>(p);
+    const auto low = NearestNormalDouble(Multiply(w, five.significand), exponent);
+    if (!low) return BoundedRead::kUndecided;
+    if (truncated || five.slack != 0) {
+        const auto high =
+            NearestNormalDouble(Multiply(w + truncated, five.significand + five.slack), exponent);
+        // Rounding is monotone: where both ends round to one double, so does
+        // every value between them.
+        if (high != low) return BoundedRead::kUndecided;
+    }
+    const double result = std::bit_cast<double>(*low);
+    value = amount.negative ? -result : result;
+    return BoundedRead::kValue;
+}
+
+}  // namespace
+
+bool ReadShortDecimal(std::string_view normalized, double& value) {
+    ExactAmount amount;
+    return ExactAmountFromNormalized(normalized, amount) && ReadShortAmount(amount, value);
+}
+
+BoundedRead ReadBoundedDecimal(std::string_view normalized, double& value) {
+    ExactAmount amount;
+    if (!ExactAmountFromNormalized(normalized, amount)) return BoundedRead::kUndecided;
+    return ReadBoundedAmount(amount, value);
+}
+
 std::uint32_t ReadLocaleNumber(std::string_view text, const NumberConventions& c, double& value) {
     NormalizedNumber out(text.size() + 1);
     if (!ScanLocaleNumber(text, c, out)) return kStatusTypeMismatch;
-    if (ReadShortDecimal(out.View(), value)) return kStatusOk;
+    ExactAmount amount;
+    if (ExactAmountFromNormalized(out.View(), amount)) {
+        if (ReadShortAmount(amount, value)) return kStatusOk;
+        switch (ReadBoundedAmount(amount, value)) {
+            case BoundedRead::kValue: return kStatusOk;
+            case BoundedRead::kOverflow: return kStatusOverflow;
+            case BoundedRead::kUndecided: break;
+        }
+    }
 
     double result;
 #if defined(__cpp_lib_to_chars)
