@@ -262,9 +262,8 @@ PowerOfFiveBounds PowerOfFive(int q) {
 }
 
 // The bits of the double nearest to x x 2^exponent (ties to even), x being
-// at least 2^64, or nothing where that is not a normal double or where x x
-// 2^exponent lies below the least normal double (as rounding to the
-// subnormal grid differs).
+// at least 2^64 (w x S is at least 2^127), or nothing where that is not a normal double or where x
+// x 2^exponent lies below the least normal double (as rounding to the subnormal grid differs).
 std::optional<std::uint64_t> NearestNormalDouble(const Wide192& x, int exponent) {
     int bits;
     std::uint64_t top, rest;  // the top 64 bits of x, and whether any below are set
@@ -344,8 +343,8 @@ BoundedRead ReadBoundedAmount(const ExactAmount& amount, double& value) {
         // every value between them.
         if (high != low) return BoundedRead::kUndecided;
     }
-    const double result = std::bit_cast<double>(*low);
-    value = amount.negative ? -result : result;
+    // The sign by its bit: no floating-point operation touches the result.
+    value = std::bit_cast<double>(*low | static_cast<std::uint64_t>(amount.negative) << 63);
     return BoundedRead::kValue;
 }
 

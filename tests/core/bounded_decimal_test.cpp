@@ -137,7 +137,9 @@ TEST(BoundedDecimal, HardCases) {
         {"9007199254740992.99999999999999999999999999999", Fast::kDefers},
         {"9007199254740993.001", Fast::kDecides},
         {"9007199254740992.999", Fast::kDecides},
-        {"4503599627370496.5", Fast::kDefers},  // a tie whose power of ten is inexact
+        // Ties whose power of ten is inexact, to the even double below and above.
+        {"4503599627370496.5", Fast::kDefers},
+        {"4503599627370497.5", Fast::kDefers},
         {"18446744073709551615", Fast::kDecides},
         {"18446744073709551616", Fast::kDecides},
         // The largest double and its rounding limit, 2^1024 - 2^970.
