@@ -9,7 +9,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <optional>
 #include <version>
 
 #include "core/exact_amount.h"
@@ -175,11 +174,13 @@ bool NormalizeLocaleNumber(
 
 namespace {
 
-// ReadShortDecimal on a text already read into `amount`.
-bool ReadShortAmount(const ExactAmount& amount, double& value) {
+// ReadShortDecimal on a text already read into `amount`; `toNearest`:
+// whether the rounding mode is to nearest.
+bool ReadShortAmount(const ExactAmount& amount, bool toNearest, double& value) {
 #if FLT_EVAL_METHOD != 0
     // Double arithmetic carried out in a wider format rounds twice.
     (void)amount;
+    (void)toNearest;
     (void)value;
     return false;
 #else
@@ -193,7 +194,7 @@ bool ReadShortAmount(const ExactAmount& amount, double& value) {
         return true;
     }
     // The one rounding must be to nearest: a caller may have changed the mode.
-    if (std::fegetround() != FE_TONEAREST) return false;
+    if (!toNearest) return false;
     if (LeadingWeight(amount) < kZeroBelow) {
         value = zero;
         return true;
@@ -261,41 +262,9 @@ PowerOfFiveBounds PowerOfFive(int q) {
     return {significand, step.exact && cut == 0 ? 0u : 3u, step.binaryExponent + shift};
 }
 
-// The bits of the double nearest to x x 2^exponent (ties to even), x being
-// at least 2^64 (w x S is at least 2^127), or nothing where that is not a normal double or where x
-// x 2^exponent lies below the least normal double (as rounding to the subnormal grid differs).
-std::optional<std::uint64_t> NearestNormalDouble(const Wide192& x, int exponent) {
-    int bits;
-    std::uint64_t top, rest;  // the top 64 bits of x, and whether any below are set
-    if (x.high != 0) {
-        const int zeros = std::countl_zero(x.high);
-        bits = 192 - zeros;
-        top = zeros ? x.high << zeros | x.middle >> (64 - zeros) : x.high;
-        rest = (zeros ? x.middle << zeros : x.middle) | x.low;
-    } else {
-        const int zeros = std::countl_zero(x.middle);
-        bits = 128 - zeros;
-        top = zeros ? x.middle << zeros | x.low >> (64 - zeros) : x.middle;
-        rest = zeros ? x.low << zeros : x.low;
-    }
-    // The value is 1.f x 2^leading with the top bit of `top` as the 1.
-    const long long leading = static_cast<long long>(exponent) + bits - 1;
-    constexpr long long kMinNormal = -1022, kMaxNormal = 1023;
-    if (leading < kMinNormal || leading > kMaxNormal) return std::nullopt;
-    const std::uint64_t kept = top >> 11;  // 53 bits, the top one set
-    const bool half = (top >> 10) & 1;
-    const bool beyondHalf = (top & 0x3FF) != 0 || rest != 0;
-    const bool up = half && (beyondHalf || (kept & 1));
-    // Biased exponent over the fraction: a carry out of the fraction raises
-    // the exponent, as it should.
-    const std::uint64_t result =
-        (static_cast<std::uint64_t>(leading + 1023) << 52) + (kept - (std::uint64_t{1} << 52)) + up;
-    if (result >> 52 == 0x7FF) return std::nullopt;  // rounded up past the largest double
-    return result;
-}
-
-// ReadBoundedDecimal on a text already read into `amount`.
-BoundedRead ReadBoundedAmount(const ExactAmount& amount, double& value) {
+// ReadBoundedDecimal on a text already read into `amount`; `toNearest`:
+// whether the rounding mode is to nearest.
+BoundedRead ReadBoundedAmount(const ExactAmount& amount, bool toNearest, double& value) {
     // A value whose first digit weighs 10^309 is beyond the largest double,
     // 1.797...e308, and beyond its rounding limit.
     constexpr long long kOverflowFrom = 309;
@@ -305,7 +274,7 @@ BoundedRead ReadBoundedAmount(const ExactAmount& amount, double& value) {
         value = zero;
         return BoundedRead::kValue;
     }
-    if (std::fegetround() != FE_TONEAREST) return BoundedRead::kUndecided;
+    if (!toNearest) return BoundedRead::kUndecided;
     const long long leading = LeadingWeight(amount);
     if (leading < kZeroBelow) {
         value = zero;
@@ -319,32 +288,63 @@ BoundedRead ReadBoundedAmount(const ExactAmount& amount, double& value) {
     const std::size_t first = FirstSignificantDigit(amount);
     const std::size_t count = amount.DigitCount();
     const std::size_t end = count - first > kKeptDigits ? first + kKeptDigits : count;
+    const std::size_t integers = amount.integerDigits.size();
     std::uint64_t w = 0;
     std::size_t i = first;
-    for (; i < end && i < amount.integerDigits.size(); ++i)
+    for (; i < end && i < integers; ++i)
         w = w * 10 + static_cast<unsigned>(amount.integerDigits[i] - '0');
     for (; i < end; ++i)
-        w = w * 10 +
-            static_cast<unsigned>(amount.fractionDigits[i - amount.integerDigits.size()] - '0');
+        w = w * 10 + static_cast<unsigned>(amount.fractionDigits[i - integers] - '0');
     bool truncated = false;
     for (std::size_t j = end; j < count && !truncated; ++j) truncated = amount.DigitAt(j) != 0;
     const long long p = amount.WeightOf(end - 1);  // -342 .. 308
 
-    // 10^p = 5^p x 2^p, and 5^p within [S, S + slack] x 2^e.
+    // 10^p = 5^p x 2^p with 5^p in [S, S + slack] x 2^e. With w shifted up
+    // by z to fill 64 bits, the value is X' x 2^(e + p - z) for some X' in
+    // [X, X + D]: X = wz x S, at least 2^190, and D = (t S + slack (w + t))
+    // x 2^z, t being 1 where digits were left out.
     const PowerOfFiveBounds five = PowerOfFive(static_cast<int>(p));
-    if (five.significand > ~Uint128{0} - five.slack) return BoundedRead::kUndecided;
-    const int exponent = five.binaryExponent + static_cast<int>(p);
-    const auto low = NearestNormalDouble(Multiply(w, five.significand), exponent);
-    if (!low) return BoundedRead::kUndecided;
-    if (truncated || five.slack != 0) {
-        const auto high =
-            NearestNormalDouble(Multiply(w + truncated, five.significand + five.slack), exponent);
-        // Rounding is monotone: where both ends round to one double, so does
-        // every value between them.
-        if (high != low) return BoundedRead::kUndecided;
+    const int z = std::countl_zero(w);
+    const Wide192 x = Multiply(w << z, five.significand);
+    // The top 128 bits T of X, with X + D < (T + u) x 2^64: u counts the
+    // low word of X, t S 2^z (below (S >> (64 - z)) + 1 units of 2^64) and
+    // slack (w + t) 2^z (at most 3 units, as (w + 1) 2^z <= 2^64).
+    const Uint128 top = Uint128{x.high} << 64 | x.middle;
+    const Uint128 u =
+        1 + (truncated ? (five.significand >> (64 - z)) + 1 : 0) + (five.slack ? 3 : 0);
+    const bool exact = !truncated && five.slack == 0;
+
+    // T has its top bit at 127 or 126; 53 bits from it are kept, the next
+    // one is the half.
+    const int halfBit = x.high >> 63 ? 74 : 73;
+    const Uint128 half = Uint128{1} << halfBit;
+    const Uint128 below = top & ((half << 1) - 1);  // the half bit and all below
+    const auto kept = static_cast<std::uint64_t>(top >> (halfBit + 1));
+    bool up;
+    if (exact) {
+        up = below > half || (below == half && (x.low != 0 || (kept & 1)));
+    } else if (u >= half) {
+        return BoundedRead::kUndecided;  // not in reach of 19 digits, but cheap to rule out
+    } else if (below > half) {
+        up = true;  // X is above the half; X + D below the next one
+    } else if (below + u <= half) {
+        up = false;  // X + D is below the half
+    } else {
+        return BoundedRead::kUndecided;  // the interval holds a point halfway between doubles
     }
+
+    // The leading bit of the value, before rounding, weighs 2^leadingBit.
+    const long long leadingBit =
+        static_cast<long long>(five.binaryExponent) + p - z + 64 + halfBit + 53;
+    constexpr long long kMinNormal = -1022, kMaxNormal = 1023;
+    if (leadingBit < kMinNormal || leadingBit > kMaxNormal) return BoundedRead::kUndecided;
+    // Biased exponent over the fraction: a carry out of the fraction raises
+    // the exponent, as it should.
+    const std::uint64_t bits = (static_cast<std::uint64_t>(leadingBit + 1023) << 52) +
+                               (kept - (std::uint64_t{1} << 52)) + up;
+    if (bits >> 52 == 0x7FF) return BoundedRead::kUndecided;  // rounded past the largest double
     // The sign by its bit: no floating-point operation touches the result.
-    value = std::bit_cast<double>(*low | static_cast<std::uint64_t>(amount.negative) << 63);
+    value = std::bit_cast<double>(bits | static_cast<std::uint64_t>(amount.negative) << 63);
     return BoundedRead::kValue;
 }
 
@@ -352,13 +352,14 @@ BoundedRead ReadBoundedAmount(const ExactAmount& amount, double& value) {
 
 bool ReadShortDecimal(std::string_view normalized, double& value) {
     ExactAmount amount;
-    return ExactAmountFromNormalized(normalized, amount) && ReadShortAmount(amount, value);
+    return ExactAmountFromNormalized(normalized, amount) &&
+           ReadShortAmount(amount, std::fegetround() == FE_TONEAREST, value);
 }
 
 BoundedRead ReadBoundedDecimal(std::string_view normalized, double& value) {
     ExactAmount amount;
     if (!ExactAmountFromNormalized(normalized, amount)) return BoundedRead::kUndecided;
-    return ReadBoundedAmount(amount, value);
+    return ReadBoundedAmount(amount, std::fegetround() == FE_TONEAREST, value);
 }
 
 std::uint32_t ReadLocaleNumber(std::string_view text, const NumberConventions& c, double& value) {
@@ -366,8 +367,10 @@ std::uint32_t ReadLocaleNumber(std::string_view text, const NumberConventions& c
     if (!ScanLocaleNumber(text, c, out)) return kStatusTypeMismatch;
     ExactAmount amount;
     if (ExactAmountFromNormalized(out.View(), amount)) {
-        if (ReadShortAmount(amount, value)) return kStatusOk;
-        switch (ReadBoundedAmount(amount, value)) {
+        // The mode is asked once: each reader rounds only to nearest.
+        const bool toNearest = std::fegetround() == FE_TONEAREST;
+        if (ReadShortAmount(amount, toNearest, value)) return kStatusOk;
+        switch (ReadBoundedAmount(amount, toNearest, value)) {
             case BoundedRead::kValue: return kStatusOk;
             case BoundedRead::kOverflow: return kStatusOverflow;
             case BoundedRead::kUndecided: break;
