@@ -262,6 +262,26 @@ PowerOfFiveBounds PowerOfFive(int q) {
     return {significand, step.exact && cut == 0 ? 0u : 3u, step.binaryExponent + shift};
 }
 
+// w followed by the decimal `digits` (19 digits in all at most), eight at a
+// time: the eight characters as one little-endian word, their digit values
+// paired into tens, the tens into hundreds, the hundreds into the number.
+std::uint64_t AppendDigits(std::uint64_t w, std::string_view digits) {
+    std::size_t i = 0;
+    for (; i + 8 <= digits.size(); i += 8) {
+        std::uint64_t chunk = 0;
+        for (int k = 0; k < 8; ++k)
+            chunk |= std::uint64_t{static_cast<unsigned char>(digits[i + k])} << (8 * k);
+        chunk -= 0x3030303030303030;
+        chunk = chunk * 10 + (chunk >> 8);  // each even byte: two digits' value
+        chunk = ((chunk & 0x000000FF000000FF) * (100 + (std::uint64_t{1000000} << 32)) +
+                    ((chunk >> 16) & 0x000000FF000000FF) * (1 + (std::uint64_t{10000} << 32))) >>
+                32;
+        w = w * 100000000 + (chunk & 0xFFFFFFFF);
+    }
+    for (; i < digits.size(); ++i) w = w * 10 + static_cast<unsigned>(digits[i] - '0');
+    return w;
+}
+
 // ReadBoundedDecimal on a text already read into `amount`; `toNearest`:
 // whether the rounding mode is to nearest.
 BoundedRead ReadBoundedAmount(const ExactAmount& amount, bool toNearest, double& value) {
@@ -290,11 +310,13 @@ BoundedRead ReadBoundedAmount(const ExactAmount& amount, bool toNearest, double&
     const std::size_t end = count - first > kKeptDigits ? first + kKeptDigits : count;
     const std::size_t integers = amount.integerDigits.size();
     std::uint64_t w = 0;
-    std::size_t i = first;
-    for (; i < end && i < integers; ++i)
-        w = w * 10 + static_cast<unsigned>(amount.integerDigits[i] - '0');
-    for (; i < end; ++i)
-        w = w * 10 + static_cast<unsigned>(amount.fractionDigits[i - integers] - '0');
+    if (end <= integers) {
+        w = AppendDigits(w, amount.integerDigits.substr(first, end - first));
+    } else {
+        if (first < integers) w = AppendDigits(w, amount.integerDigits.substr(first));
+        const std::size_t from = first > integers ? first - integers : 0;
+        w = AppendDigits(w, amount.fractionDigits.substr(from, end - integers - from));
+    }
     bool truncated = false;
     for (std::size_t j = end; j < count && !truncated; ++j) truncated = amount.DigitAt(j) != 0;
     const long long p = amount.WeightOf(end - 1);  // -342 .. 308
