@@ -328,36 +328,41 @@ BoundedRead ReadBoundedAmount(const ExactAmount& amount, bool toNearest, double&
     const PowerOfFiveBounds five = PowerOfFive(static_cast<int>(p));
     const int z = std::countl_zero(w);
     const Wide192 x = Multiply(w << z, five.significand);
-    // The top 128 bits T of X, with X + D < (T + u) x 2^64: u counts the
-    // low word of X, t S 2^z (below (S >> (64 - z)) + 1 units of 2^64) and
-    // slack (w + t) 2^z (at most 3 units, as (w + 1) 2^z <= 2^64).
-    const Uint128 top = Uint128{x.high} << 64 | x.middle;
+    // X doubled where it lies below 2^191 (shift 1), so that its top bit is
+    // bit 191; the top 128 bits T of that, with 2^shift (X + D) < (T + u) x
+    // 2^64: u counts the low word, t S 2^z (below (S >> (64 - z)) + 1 units
+    // of 2^64) and slack (w + t) 2^z (at most 3 units, as (w + 1) 2^z <=
+    // 2^64), all doubled with X.
+    const std::uint64_t shift = 1 - (x.high >> 63);
+    const Uint128 top =
+        (Uint128{x.high} << 64 | x.middle) << static_cast<int>(shift) | ((x.low >> 63) & shift);
+    const std::uint64_t low = x.low << shift;
     const Uint128 u =
-        1 + (truncated ? (five.significand >> (64 - z)) + 1 : 0) + (five.slack ? 3 : 0);
+        (1 + (truncated ? (five.significand >> (64 - z)) + 1 : 0) + (five.slack ? 3 : 0))
+        << static_cast<int>(shift);
     const bool exact = !truncated && five.slack == 0;
 
-    // T has its top bit at 127 or 126; 53 bits from it are kept, the next
-    // one is the half.
-    const int halfBit = x.high >> 63 ? 74 : 73;
-    const Uint128 half = Uint128{1} << halfBit;
+    // 53 bits from the top of T are kept; the next one is the half. Without
+    // branches on the bits, which follow the digits and mispredict.
+    constexpr int kHalfBit = 127 - 53;
+    const Uint128 half = Uint128{1} << kHalfBit;
     const Uint128 below = top & ((half << 1) - 1);  // the half bit and all below
-    const auto kept = static_cast<std::uint64_t>(top >> (halfBit + 1));
+    const auto kept = static_cast<std::uint64_t>(top >> (kHalfBit + 1));
+    const bool above = below > half;
     bool up;
     if (exact) {
-        up = below > half || (below == half && (x.low != 0 || (kept & 1)));
-    } else if (u >= half) {
-        return BoundedRead::kUndecided;  // not in reach of 19 digits, but cheap to rule out
-    } else if (below > half) {
-        up = true;  // X is above the half; X + D below the next one
-    } else if (below + u <= half) {
-        up = false;  // X + D is below the half
+        up = above | ((below == half) & ((low != 0) | (kept & 1)));
     } else {
-        return BoundedRead::kUndecided;  // the interval holds a point halfway between doubles
+        // Above the half, X + D stays below the next one (u < half); below
+        // it, X + D must stay below it too. Otherwise the interval holds a
+        // point halfway between two doubles.
+        if (!((u < half) & (above | (below + u <= half)))) return BoundedRead::kUndecided;
+        up = above;
     }
 
     // The leading bit of the value, before rounding, weighs 2^leadingBit.
-    const long long leadingBit =
-        static_cast<long long>(five.binaryExponent) + p - z + 64 + halfBit + 53;
+    const long long leadingBit = static_cast<long long>(five.binaryExponent) + p - z + 64 + 127 -
+                                 static_cast<long long>(shift);
     constexpr long long kMinNormal = -1022, kMaxNormal = 1023;
     if (leadingBit < kMinNormal || leadingBit > kMaxNormal) return BoundedRead::kUndecided;
     // Biased exponent over the fraction: a carry out of the fraction raises
