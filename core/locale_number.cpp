@@ -265,9 +265,9 @@ PowerOfFiveBounds PowerOfFive(int q) {
 // w followed by the decimal `digits` (19 digits in all at most), eight at a
 // time: the eight characters as one little-endian word, their digit values
 // paired into tens, the tens into hundreds, the hundreds into the number.
-std::uint64_t AppendDigits(std::uint64_t w, std::string_view digits) {
+inline std::uint64_t AppendDigits(std::uint64_t w, const char* digits, std::size_t count) {
     std::size_t i = 0;
-    for (; i + 8 <= digits.size(); i += 8) {
+    for (; i + 8 <= count; i += 8) {
         std::uint64_t chunk = 0;
         for (int k = 0; k < 8; ++k)
             chunk |= std::uint64_t{static_cast<unsigned char>(digits[i + k])} << (8 * k);
@@ -278,7 +278,7 @@ std::uint64_t AppendDigits(std::uint64_t w, std::string_view digits) {
                 32;
         w = w * 100000000 + (chunk & 0xFFFFFFFF);
     }
-    for (; i < digits.size(); ++i) w = w * 10 + static_cast<unsigned>(digits[i] - '0');
+    for (; i < count; ++i) w = w * 10 + static_cast<unsigned>(digits[i] - '0');
     return w;
 }
 
@@ -310,12 +310,13 @@ BoundedRead ReadBoundedAmount(const ExactAmount& amount, bool toNearest, double&
     const std::size_t end = count - first > kKeptDigits ? first + kKeptDigits : count;
     const std::size_t integers = amount.integerDigits.size();
     std::uint64_t w = 0;
+    const char* const integerDigits = amount.integerDigits.data();
     if (end <= integers) {
-        w = AppendDigits(w, amount.integerDigits.substr(first, end - first));
+        w = AppendDigits(w, integerDigits + first, end - first);
     } else {
-        if (first < integers) w = AppendDigits(w, amount.integerDigits.substr(first));
+        if (first < integers) w = AppendDigits(w, integerDigits + first, integers - first);
         const std::size_t from = first > integers ? first - integers : 0;
-        w = AppendDigits(w, amount.fractionDigits.substr(from, end - integers - from));
+        w = AppendDigits(w, amount.fractionDigits.data() + from, end - integers - from);
     }
     bool truncated = false;
     for (std::size_t j = end; j < count && !truncated; ++j) truncated = amount.DigitAt(j) != 0;
