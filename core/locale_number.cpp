@@ -265,7 +265,7 @@ PowerOfFiveBounds PowerOfFive(int q) {
 // w followed by the decimal `digits` (19 digits in all at most), eight at a
 // time: the eight characters as one little-endian word, their digit values
 // paired into tens, the tens into hundreds, the hundreds into the number.
-inline std::uint64_t AppendDigits(std::uint64_t w, const char* digits, std::size_t count) {
+std::uint64_t AppendDigits(std::uint64_t w, const char* digits, std::size_t count) {
     std::size_t i = 0;
     for (; i + 8 <= count; i += 8) {
         std::uint64_t chunk = 0;
