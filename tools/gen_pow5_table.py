@@ -46,11 +46,15 @@ def main():
         "inline constexpr int kPow5StepFirst = %d;" % FIRST,
         "inline constexpr PowerOfFiveStep kPow5Steps[%d] = {" % (LAST - FIRST + 1),
     ]
+    entries = []
     for k in range(FIRST, LAST + 1):
         s, b, exact = step(k)
         assert 1 << 127 <= s < 1 << 128
-        lines.append("    {0x%016X, 0x%016X, %d, %s},  // 5^%d" % (
-            s >> 64, s & ((1 << 64) - 1), b, "true" if exact else "false", STEP * k))
+        entries.append(("{0x%016X, 0x%016X, %d, %s}," % (
+            s >> 64, s & ((1 << 64) - 1), b, "true" if exact else "false"), STEP * k))
+    # The comments in one column, as clang-format aligns them.
+    width = max(len(e) for e, _ in entries)
+    lines += ["    %s  // 5^%d" % (e.ljust(width), q) for e, q in entries]
     lines.append("};")
     lines.append("inline constexpr std::uint64_t kPow5Small[%d] = {" % STEP)
     for r in range(STEP):
