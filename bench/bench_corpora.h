@@ -83,6 +83,33 @@ inline std::vector<std::string> MakeEuroCorpus() {
     return texts;
 }
 
+// Euro texts that the short exact path of the reader leaves to the full one:
+// 16 to 20 significant digits, long fractions, exponents that move 16-digit
+// amounts, and small amounts behind leading zeros. Every value is a plain
+// euro amount, from about a cent to 10^11.
+inline std::vector<std::string> MakeLongEuroCorpus() {
+    Draw draw(kSeed + 4);
+    std::vector<std::string> texts;
+    texts.reserve(kCorpusSize);
+    for (std::size_t i = 0; i < kCorpusSize; ++i) {
+        std::string t;
+        switch (i % 4) {
+            case 0: {
+                t = draw.Number(draw.Between(16, 20));
+                t.insert(draw.Between(1, 9), ".");
+                break;
+            }
+            case 1:
+                t = draw.Number(draw.Between(1, 6)) + '.' + draw.AnyDigits(draw.Between(20, 40));
+                break;
+            case 2: t = draw.Number(16) + "e-" + std::to_string(draw.Between(5, 18)); break;
+            default: t = "0.0" + draw.Number(draw.Between(16, 19)); break;
+        }
+        texts.push_back(std::move(t));
+    }
+    return texts;
+}
+
 // The same texts with the Italian decimal comma.
 inline std::vector<std::string> WithComma(std::vector<std::string> texts) {
     for (auto& t : texts)
@@ -97,6 +124,10 @@ inline const std::vector<std::string>& LireCorpus() {
 }
 inline const std::vector<std::string>& EuroCorpus() {
     static const auto corpus = MakeEuroCorpus();
+    return corpus;
+}
+inline const std::vector<std::string>& LongEuroCorpus() {
+    static const auto corpus = MakeLongEuroCorpus();
     return corpus;
 }
 inline const std::vector<std::string>& ItalianLireCorpus() {

@@ -228,6 +228,30 @@ void BM_CLibraryEuroToLire(benchmark::State& state) {
 }
 BENCHMARK(BM_CLibraryEuroToLire);
 
+// Euro texts past the short path: the reader of euro texts alone, then the
+// whole conversion.
+void BM_ReadLocaleNumberLongEuro(benchmark::State& state) {
+    static const valutrix::NumberConventions c;
+    const auto& corpus = LongEuroCorpus();
+    for (auto _ : state) {
+        for (const std::string& t : corpus) {
+            double v = 0;
+            std::uint32_t status = valutrix::ReadLocaleNumber(t, c, v);
+            benchmark::DoNotOptimize(status);
+            benchmark::DoNotOptimize(v);
+        }
+    }
+    CountTexts(state, corpus.size());
+}
+BENCHMARK(BM_ReadLocaleNumberLongEuro);
+
+void BM_EuroTextToLireTextLongEuro(benchmark::State& state) {
+    static const valutrix::NumberConventions c;
+    RunTextToText(state, LongEuroCorpus(),
+        [](const std::string& t) { return valutrix::EuroTextToLireText(t, '.', c); });
+}
+BENCHMARK(BM_EuroTextToLireTextLongEuro);
+
 // The Italian user's case: decimal comma, '.' as thousands separator.
 void BM_LireTextToEuroTextItalian(benchmark::State& state) {
     RunTextToText(state, ItalianLireCorpus(),

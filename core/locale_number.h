@@ -108,6 +108,22 @@ bool NormalizeLocaleNumber(
 // nothing, for every other text.
 bool ReadShortDecimal(std::string_view normalized, double& value);
 
+// Reads a normalised text with 64- and 128-bit integer arithmetic alone, so
+// that every machine gives the same bits: the value lies between its first
+// 19 significant digits times 10^p and those digits plus one times 10^p (p
+// the power of the last of them), and a small table bounds 10^p from below
+// and above. Where no point halfway between two doubles lies in the interval
+// those bounds give, every value in it rounds to the same double; where that
+// is a normal double, it is the correctly rounded value (round to nearest,
+// ties to even): kValue with `value` set. A value whose first digit weighs 10^309
+// or more is kOverflow; zero and values surely below 10^-324 read as zero
+// with their sign, as in ReadShortDecimal. Everything else, and every text
+// while the rounding mode is not to nearest (zero apart), is kUndecided,
+// with `value` untouched: near a point halfway between two doubles, in the
+// subnormal range, near the largest double, or not a normalised text.
+enum class BoundedRead { kValue, kOverflow, kUndecided };
+BoundedRead ReadBoundedDecimal(std::string_view normalized, double& value);
+
 // Reads `text` by `conventions`; returns kStatusOk with `value` set, or
 // kStatusTypeMismatch, or kStatusOverflow.
 std::uint32_t ReadLocaleNumber(

@@ -1,0 +1,284 @@
+// The bounded decimal reader: integer arithmetic alone, and where it decides,
+// exactly the double a correctly rounding reader gives. The reference is
+// glibc's strtod in the C locale, which rounds correctly; the readers are
+// checked alone and through ReadLocaleNumber, which falls back to the full
+// reader where the bounded one does not decide.
+#include <gtest/gtest.h>
+#include <locale.h>
+
+#include <bit>
+#include <cfenv>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "big_natural.h"
+#include "core/locale_number.h"
+
+namespace valutrix {
+namespace {
+
+using testing_support::BigNatural;
+
+const NumberConventions kPlain{".", "", false};  // the normalised form is a C-locale text
+
+// The bits of the double that `text` rounds to, or nothing when it rounds
+// beyond the largest double.
+std::optional<std::uint64_t> Reference(const std::string& text) {
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    const double value = strtod_l(text.c_str(), nullptr, cLocale);
+    if (std::isinf(value)) return std::nullopt;
+    return std::bit_cast<std::uint64_t>(value);
+}
+
+std::string Shown(const std::string& text) {
+    return text.size() <= 80 ? text
+                             : text.substr(0, 60) + "...(" + std::to_string(text.size()) + ")";
+}
+
+// Whether the bounded reader must decide a text, must leave it to the full
+// reader, or may do either.
+enum class Fast { kDecides, kDefers, kEither };
+
+// Both readers against the reference; `decided` counts the texts the bounded
+// reader decided.
+testing::AssertionResult MatchesReference(
+    const std::string& text, Fast fast = Fast::kEither, int* decided = nullptr) {
+    const auto want = Reference(text);
+    double value = -12345;
+    const BoundedRead got = ReadBoundedDecimal(text, value);
+    if (got == BoundedRead::kValue && (!want || std::bit_cast<std::uint64_t>(value) != *want)) {
+        return testing::AssertionFailure() << Shown(text) << ": bounded reader gives " << value;
+    }
+    if (got == BoundedRead::kOverflow && want)
+        return testing::AssertionFailure() << Shown(text) << ": bounded reader overflows";
+    if (fast == Fast::kDecides && got == BoundedRead::kUndecided)
+        return testing::AssertionFailure() << Shown(text) << ": bounded reader does not decide";
+    if (fast == Fast::kDefers && got != BoundedRead::kUndecided)
+        return testing::AssertionFailure() << Shown(text) << ": bounded reader decides";
+    if (decided && got != BoundedRead::kUndecided) ++*decided;
+
+    double whole = -12345;
+    const std::uint32_t status = ReadLocaleNumber(text, kPlain, whole);
+    if (!want) {
+        if (status != kStatusOverflow)
+            return testing::AssertionFailure() << Shown(text) << ": status " << status;
+    } else if (status != kStatusOk || std::bit_cast<std::uint64_t>(whole) != *want) {
+        return testing::AssertionFailure()
+               << Shown(text) << ": status " << status << " value " << whole;
+    }
+    return testing::AssertionSuccess();
+}
+
+// The exact decimal text of the point halfway between the positive finite
+// double with bits `bits` and the next one up (2^1024 above the largest),
+// as digits and a decimal exponent.
+struct Decimal {
+    std::string digits;
+    int exponent;
+    std::string Text() const { return digits + "e" + std::to_string(exponent); }
+};
+
+Decimal HalfwayAbove(std::uint64_t bits) {
+    const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+    const int biased = static_cast<int>(bits >> 52);
+    // The double is m x 2^e; the point halfway up is (2m + 1) x 2^(e - 1).
+    const std::uint64_t m = biased ? fraction | std::uint64_t{1} << 52 : fraction;
+    const int e = (biased ? biased : 1) - 1075;
+    BigNatural n(2 * m + 1);
+    const int twos = e - 1;
+    if (twos >= 0) {
+        n.ShiftLeft(twos);
+        return {n.Decimal(), 0};
+    }
+    for (int i = 0; i < -twos; ++i) n.MultiplyBy(5);  // x 5^k / 10^k = x 2^-k
+    return {n.Decimal(), twos};
+}
+
+// The decimal one unit of the last digit below `digits` (not zero).
+std::string OneBelow(std::string digits) {
+    std::size_t i = digits.size();
+    while (digits[--i] == '0') digits[i] = '9';
+    --digits[i];
+    return digits;
+}
+
+// Just above and just below a halfway point, `tail` digits further on.
+std::string JustAbove(const Decimal& d, int tail) {
+    return d.digits + std::string(static_cast<std::size_t>(tail - 1), '0') + "1e" +
+           std::to_string(d.exponent - tail);
+}
+std::string JustBelow(const Decimal& d, int tail) {
+    return OneBelow(d.digits) + std::string(static_cast<std::size_t>(tail), '9') + "e" +
+           std::to_string(d.exponent - tail);
+}
+
+std::uint64_t BitsOf(double x) { return std::bit_cast<std::uint64_t>(x); }
+
+TEST(BoundedDecimal, HardCases) {
+    const std::string threes = "0." + std::string(32760, '3');
+    std::string longDigits = "1.";
+    for (int i = 0; i < 800; ++i) longDigits += static_cast<char>('0' + (i * 7 + 3) % 10);
+    const std::pair<std::string, Fast> cases[] = {
+        // Halfway between 2^53 and 2^53 + 2, and its neighbours: the exact
+        // ties are exact products, which the reader rounds itself.
+        {"9007199254740993", Fast::kDecides},
+        {"9007199254740995", Fast::kDecides},
+        // Just beyond it either way, the interval of the first 19 digits
+        // reaches the tie.
+        {"9007199254740993.0000000000000000001", Fast::kDefers},
+        {"9007199254740992.9999999999999999999", Fast::kDefers},
+        {"9007199254740993.00000000000000000000000000001", Fast::kDefers},
+        {"9007199254740992.99999999999999999999999999999", Fast::kDefers},
+        {"9007199254740993.001", Fast::kDecides},
+        {"9007199254740992.999", Fast::kDecides},
+        // Ties whose power of ten is inexact, to the even double below and above.
+        {"4503599627370496.5", Fast::kDefers},
+        {"4503599627370497.5", Fast::kDefers},
+        {"18446744073709551615", Fast::kDecides},
+        {"18446744073709551616", Fast::kDecides},
+        // The largest double and its rounding limit, 2^1024 - 2^970.
+        {"1.7976931348623157e308", Fast::kDecides},
+        {"1.7976931348623158e308", Fast::kDecides},
+        {"1.797693134862315807e308", Fast::kDecides},
+        {"1.797693134862315808e308", Fast::kEither},
+        {"1.8e308", Fast::kEither},
+        {"9.999999999999999999e308", Fast::kEither},
+        {"1e309", Fast::kDecides},
+        {"-1e309", Fast::kDecides},
+        {"0.00001e314", Fast::kDecides},
+        {"123456789012345678901234567890e300", Fast::kDecides},
+        {"1e400", Fast::kDecides},
+        // The least normal double and the subnormals below it.
+        {"2.2250738585072014e-308", Fast::kDecides},
+        {"2.2250738585072013e-308", Fast::kEither},
+        {"2.2250738585072011e-308", Fast::kDefers},
+        {"4.9406564584124654e-324", Fast::kDefers},
+        {"2.4703282292062327e-324", Fast::kDefers},
+        {"2.4703282292062328e-324", Fast::kDefers},
+        {"1e-325", Fast::kDecides},
+        {"-1e-400", Fast::kDecides},
+        // 0.1, 0.2, 0.3 and their neighbours.
+        {"0.1", Fast::kDecides},
+        {"0.2", Fast::kDecides},
+        {"0.3", Fast::kDecides},
+        {"0.30000000000000004", Fast::kDecides},
+        {"0.1000000000000000055511151231257827", Fast::kDecides},
+        {"0.1000000000000000055511151231257827021181583404541015625", Fast::kDecides},
+        {"0.29999999999999998889776975374843459576368331909179687", Fast::kDecides},
+        {"-0.20000000000000001110223024625156540423631668090820312", Fast::kDecides},
+        // Long fractions and long digit strings.
+        {threes, Fast::kDecides},
+        {longDigits, Fast::kDecides},
+        {longDigits + "e-300", Fast::kDecides},
+        {"1936.2700000000000000000000000000000000000000000000000001", Fast::kDecides},
+        {"0.000516456899089383707850294225805284", Fast::kDecides},
+        // Leading zeros and exponents that cancel long digit strings.
+        {"0000000000000000000000000012345678901234567890123", Fast::kDecides},
+        {"0.000000000000000000000000001234567890123456789012e27", Fast::kDecides},
+        {"123456789012345678901234567890e-29", Fast::kDecides},
+        {"1" + std::string(400, '0') + "e-400", Fast::kDecides},
+        {"0." + std::string(300, '0') + "1234567890123456789012e301", Fast::kDecides},
+        // Zeros keep their sign.
+        {"0", Fast::kDecides},
+        {"-0", Fast::kDecides},
+        {"-0.000e99", Fast::kDecides},
+    };
+    for (const auto& [text, fast] : cases) EXPECT_TRUE(MatchesReference(text, fast));
+
+    double value = 0;
+    ASSERT_EQ(ReadBoundedDecimal("9007199254740993", value), BoundedRead::kValue);
+    EXPECT_EQ(value, 9007199254740992.0);
+    ASSERT_EQ(ReadBoundedDecimal("9007199254740995", value), BoundedRead::kValue);
+    EXPECT_EQ(value, 9007199254740996.0);
+    ASSERT_EQ(ReadBoundedDecimal("1.7976931348623158e308", value), BoundedRead::kValue);
+    EXPECT_EQ(value, std::numeric_limits<double>::max());
+    ASSERT_EQ(ReadBoundedDecimal("-0", value), BoundedRead::kValue);
+    EXPECT_TRUE(std::signbit(value) && value == 0);
+    EXPECT_EQ(ReadBoundedDecimal("1e", value), BoundedRead::kUndecided);
+    EXPECT_EQ(ReadBoundedDecimal("", value), BoundedRead::kUndecided);
+}
+
+TEST(BoundedDecimal, HalfwayPointsOfSpecialDoubles) {
+    const double doubles[] = {1.0, 0.1, 0.2, 0.3, 1936.27, 9007199254740992.0, 1e23,
+        std::numeric_limits<double>::max(), std::numeric_limits<double>::min(),
+        std::nextafter(std::numeric_limits<double>::min(), 0.0),
+        std::numeric_limits<double>::denorm_min(), 5e-324 * 3, 1e-300, 1e300};
+    for (const double d : doubles) {
+        const Decimal half = HalfwayAbove(BitsOf(d));
+        SCOPED_TRACE(Shown(half.Text()));
+        EXPECT_TRUE(MatchesReference(half.Text()));
+        EXPECT_TRUE(MatchesReference("-" + half.Text()));
+        for (const int tail : {1, 5, 20, 60}) {
+            EXPECT_TRUE(MatchesReference(JustAbove(half, tail)));
+            EXPECT_TRUE(MatchesReference(JustBelow(half, tail)));
+        }
+    }
+}
+
+TEST(BoundedDecimal, MatchesACorrectReaderOnRandomTexts) {
+    std::mt19937_64 draw(20261217);
+    int decided = 0, tried = 0;
+    for (int i = 0; i < 200000; ++i) {
+        const int digits = 1 + static_cast<int>(draw() % 40);
+        std::string text = draw() % 2 ? "-" : "";
+        const int point = static_cast<int>(draw() % (digits + 2)) - 1;  // -1: none
+        for (int d = 0; d < digits; ++d) {
+            if (d == point) text += '.';
+            text += static_cast<char>('0' + draw() % 10);
+        }
+        int exponent = 0;
+        switch (draw() % 4) {
+            case 0: break;
+            case 1: exponent = static_cast<int>(draw() % 61) - 30; break;
+            case 2: exponent = static_cast<int>(draw() % 691) - 360; break;
+            default: exponent = static_cast<int>(draw() % 40) + (draw() % 2 ? 290 : -345); break;
+        }
+        if (exponent != 0) text += "e" + std::to_string(exponent);
+        ASSERT_TRUE(MatchesReference(text, Fast::kEither, &decided));
+        ++tried;
+    }
+    // Only texts near a halfway point, near the ends of the normal range or
+    // beyond 10^-308 go to the full reader: a small share of these.
+    EXPECT_GT(decided, tried * 9 / 10);
+
+    // The halfway points of random doubles, exactly and with a tail of 1 to
+    // 30 digits either side.
+    for (int i = 0; i < 20000; ++i) {
+        std::uint64_t bits = draw() & ~(std::uint64_t{1} << 63);
+        if (bits >> 52 == 0x7FF) continue;
+        const Decimal half = HalfwayAbove(bits);
+        const std::string sign = draw() % 2 ? "-" : "";
+        const int tail = 1 + static_cast<int>(draw() % 30);
+        ASSERT_TRUE(MatchesReference(sign + half.Text()));
+        ASSERT_TRUE(MatchesReference(sign + JustAbove(half, tail)));
+        ASSERT_TRUE(MatchesReference(sign + JustBelow(half, tail)));
+    }
+}
+
+TEST(BoundedDecimal, DecidesOnlyWhenRoundingToNearest) {
+    for (const int mode : {FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
+        std::fesetround(mode);
+        double value = 7;
+        const BoundedRead tenth = ReadBoundedDecimal("0.10000000000000000000001", value);
+        const BoundedRead huge = ReadBoundedDecimal("1e400", value);
+        const BoundedRead tiny = ReadBoundedDecimal("1e-400", value);
+        const double untouched = value;
+        const BoundedRead zero = ReadBoundedDecimal("-0.0", value);
+        std::fesetround(FE_TONEAREST);
+        EXPECT_EQ(tenth, BoundedRead::kUndecided);
+        EXPECT_EQ(huge, BoundedRead::kUndecided);
+        EXPECT_EQ(tiny, BoundedRead::kUndecided);
+        EXPECT_EQ(untouched, 7);
+        EXPECT_EQ(zero, BoundedRead::kValue);
+        EXPECT_TRUE(std::signbit(value) && value == 0);
+    }
+}
+
+}  // namespace
+}  // namespace valutrix
