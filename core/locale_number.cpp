@@ -434,17 +434,18 @@ public:
         MultiplyAdd(rest, 0);
     }
     void ShiftLeft(long long bits) {
-        if (limbs_.empty()) return;
-        limbs_.insert(limbs_.begin(), static_cast<std::size_t>(bits / 32), 0);
+        const auto words = static_cast<std::size_t>(bits / 32);
         const int s = static_cast<int>(bits % 32);
-        if (s == 0) return;
-        std::uint32_t carry = 0;
-        for (auto& limb : limbs_) {
-            const std::uint32_t next = limb >> (32 - s);
-            limb = limb << s | carry;
-            carry = next;
+        const std::size_t n = limbs_.size();
+        limbs_.resize(n + words + 1);
+        // From the top down, so that every limb is read before it is written.
+        for (std::size_t i = n; i-- > 0;) {
+            const std::uint64_t moved = std::uint64_t{limbs_[i]} << s;
+            limbs_[i + words + 1] |= static_cast<std::uint32_t>(moved >> 32);
+            limbs_[i + words] = static_cast<std::uint32_t>(moved);
         }
-        if (carry) limbs_.push_back(carry);
+        for (std::size_t i = 0; i < words && i < n; ++i) limbs_[i] = 0;
+        if (limbs_.back() == 0) limbs_.pop_back();
     }
     // Negative, zero or positive as a is below, equal to or above b; both
     // without leading zero limbs, as every operation here leaves them.
