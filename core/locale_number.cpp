@@ -554,6 +554,8 @@ std::uint32_t ReadLocaleNumber(std::string_view text, const NumberConventions& c
         }
     }
 
+    // While rounding to nearest every number the scan writes is decided
+    // above; in the other modes the C library rounds it.
     double result;
 #if defined(__cpp_lib_to_chars)
     const auto [ptr, ec] =
