@@ -3,12 +3,14 @@
 #include <langinfo.h>
 #include <locale.h>
 
+#include <algorithm>
 #include <bit>
 #include <cfenv>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 #include <version>
 
 #include "core/exact_amount.h"
@@ -282,9 +284,36 @@ std::uint64_t AppendDigits(std::uint64_t w, const char* digits, std::size_t coun
     return w;
 }
 
+// Doubles as a count of units of 2^unit: the least subnormal is 2^-1074, the
+// largest double is below 2^1024.
+constexpr long long kLeastUnit = -1074, kMaxExponent = 1023;
+
+// The double m x 2^unit, for a unit of 2^-1074 or more and m below 2^53, or
+// 2^53 where the rounding carried: biased exponent over the fraction, where a
+// carry out of the fraction raises the exponent, as it should, and a subnormal
+// that reaches 2^52 units is the least normal double. From 2^1024 on the
+// value overflows.
+BoundedRead DoubleOf(std::uint64_t m, long long unit, bool negative, double& value) {
+    const std::uint64_t bits = (static_cast<std::uint64_t>(unit - kLeastUnit) << 52) + m;
+    if (bits >> 52 >= 0x7FF) return BoundedRead::kOverflow;
+    // The sign by its bit: no floating-point operation touches the result.
+    value = std::bit_cast<double>(bits | static_cast<std::uint64_t>(negative) << 63);
+    return BoundedRead::kValue;
+}
+
+// Where the bounded reader cannot decide: the value lies between kept and
+// kept + 1 units of 2^unit, or so close above kept + 1 that it rounds as
+// though it were below it, and the point halfway between decides.
+struct RoundingCandidate {
+    std::uint64_t kept;
+    long long unit;
+};
+
 // ReadBoundedDecimal on a text already read into `amount`; `toNearest`:
-// whether the rounding mode is to nearest.
-BoundedRead ReadBoundedAmount(const ExactAmount& amount, bool toNearest, double& value) {
+// whether the rounding mode is to nearest. Where it returns kUndecided while
+// rounding to nearest, it sets `*candidate` when given.
+BoundedRead ReadBoundedAmount(const ExactAmount& amount, bool toNearest, double& value,
+    RoundingCandidate* candidate = nullptr) {
     // A value whose first digit weighs 10^309 is beyond the largest double,
     // 1.797...e308, and beyond its rounding limit.
     constexpr long long kOverflowFrom = 309;
@@ -343,12 +372,26 @@ BoundedRead ReadBoundedAmount(const ExactAmount& amount, bool toNearest, double&
         << static_cast<int>(shift);
     const bool exact = !truncated && five.slack == 0;
 
-    // 53 bits from the top of T are kept; the next one is the half. Without
-    // branches on the bits, which follow the digits and mispredict.
-    constexpr int kHalfBit = 127 - 53;
-    const Uint128 half = Uint128{1} << kHalfBit;
+    // The leading bit of X weighs 2^leadingBit. X is a lower bound of the
+    // value, so from 2^1024 on it overflows however the rest rounds.
+    const long long leadingBit = static_cast<long long>(five.binaryExponent) + p - z + 64 + 127 -
+                                 static_cast<long long>(shift);
+    if (leadingBit > kMaxExponent) return BoundedRead::kOverflow;
+    if (leadingBit < kLeastUnit) {
+        // Below the least subnormal: the value rounds to it or to zero, as it
+        // lies above or below half of it.
+        if (candidate) *candidate = {0, kLeastUnit};
+        return BoundedRead::kUndecided;
+    }
+    // The unit of the last bit kept: 53 bits from the top of T for a normal
+    // double, fewer for a subnormal one, whose unit is 2^-1074. The bit below
+    // the unit is the half. Without branches on the bits, which follow the
+    // digits and mispredict.
+    const long long unit = std::max(leadingBit - 52, kLeastUnit);
+    const int cut = static_cast<int>(127 - (leadingBit - unit));  // 75 .. 127
+    const Uint128 half = Uint128{1} << (cut - 1);
     const Uint128 below = top & ((half << 1) - 1);  // the half bit and all below
-    const auto kept = static_cast<std::uint64_t>(top >> (kHalfBit + 1));
+    const auto kept = static_cast<std::uint64_t>(top >> cut);
     const bool above = below > half;
     bool up;
     if (exact) {
@@ -356,24 +399,116 @@ BoundedRead ReadBoundedAmount(const ExactAmount& amount, bool toNearest, double&
     } else {
         // Above the half, X + D stays below the next one (u < half); below
         // it, X + D must stay below it too. Otherwise the interval holds a
-        // point halfway between two doubles.
-        if (!((u < half) & (above | (below + u <= half)))) return BoundedRead::kUndecided;
+        // point halfway between two doubles, kept + 1/2 units, and no other.
+        if (!((u < half) & (above | (below + u <= half)))) {
+            if (candidate) *candidate = {kept, unit};
+            return BoundedRead::kUndecided;
+        }
         up = above;
     }
+    return DoubleOf(kept + up, unit, amount.negative, value);
+}
 
-    // The leading bit of the value, before rounding, weighs 2^leadingBit.
-    const long long leadingBit = static_cast<long long>(five.binaryExponent) + p - z + 64 + 127 -
-                                 static_cast<long long>(shift);
-    constexpr long long kMinNormal = -1022, kMaxNormal = 1023;
-    if (leadingBit < kMinNormal || leadingBit > kMaxNormal) return BoundedRead::kUndecided;
-    // Biased exponent over the fraction: a carry out of the fraction raises
-    // the exponent, as it should.
-    const std::uint64_t bits = (static_cast<std::uint64_t>(leadingBit + 1023) << 52) +
-                               (kept - (std::uint64_t{1} << 52)) + up;
-    if (bits >> 52 == 0x7FF) return BoundedRead::kUndecided;  // rounded past the largest double
-    // The sign by its bit: no floating-point operation touches the result.
-    value = std::bit_cast<double>(bits | static_cast<std::uint64_t>(amount.negative) << 63);
-    return BoundedRead::kValue;
+// A natural number of any size in 32-bit limbs, least significant first:
+// just what the comparison with a halfway point needs.
+class Natural {
+public:
+    explicit Natural(std::uint64_t n) {
+        for (; n; n >>= 32) limbs_.push_back(static_cast<std::uint32_t>(n));
+    }
+    // this = this x m + add.
+    void MultiplyAdd(std::uint32_t m, std::uint32_t add) {
+        std::uint64_t carry = add;
+        for (auto& limb : limbs_) {
+            const std::uint64_t t = std::uint64_t{limb} * m + carry;
+            limb = static_cast<std::uint32_t>(t);
+            carry = t >> 32;
+        }
+        if (carry) limbs_.push_back(static_cast<std::uint32_t>(carry));
+    }
+    void MultiplyByPowerOfFive(long long k) {
+        constexpr std::uint32_t kFive13 = 1220703125;  // 5^13 < 2^32
+        for (; k >= 13; k -= 13) MultiplyAdd(kFive13, 0);
+        std::uint32_t rest = 1;
+        for (; k > 0; --k) rest *= 5;
+        MultiplyAdd(rest, 0);
+    }
+    void ShiftLeft(long long bits) {
+        const auto words = static_cast<std::size_t>(bits / 32);
+        const int s = static_cast<int>(bits % 32);
+        const std::size_t n = limbs_.size();
+        limbs_.resize(n + words + 1);
+        // From the top down, so that every limb is read before it is written.
+        for (std::size_t i = n; i-- > 0;) {
+            const std::uint64_t moved = std::uint64_t{limbs_[i]} << s;
+            limbs_[i + words + 1] |= static_cast<std::uint32_t>(moved >> 32);
+            limbs_[i + words] = static_cast<std::uint32_t>(moved);
+        }
+        for (std::size_t i = 0; i < words && i < n; ++i) limbs_[i] = 0;
+        if (limbs_.back() == 0) limbs_.pop_back();
+    }
+    // Negative, zero or positive as a is below, equal to or above b; both
+    // without leading zero limbs, as every operation here leaves them.
+    friend int Compare(const Natural& a, const Natural& b) {
+        if (a.limbs_.size() != b.limbs_.size()) return a.limbs_.size() < b.limbs_.size() ? -1 : 1;
+        for (std::size_t i = a.limbs_.size(); i-- > 0;) {
+            if (a.limbs_[i] != b.limbs_[i]) return a.limbs_[i] < b.limbs_[i] ? -1 : 1;
+        }
+        return 0;
+    }
+
+private:
+    std::vector<std::uint32_t> limbs_;
+};
+
+// Rounds a value that the bounded reader left undecided: compares it exactly
+// with the halfway point (2 kept + 1) x 2^(unit - 1) that lies in its
+// interval. A point halfway between two doubles has at most 767 significant
+// digits, so past the first 800 a nonzero tail only tells that the value
+// lies above the digits before it: it reads as one more digit 1, which sits
+// on the same side of every such point and on none.
+BoundedRead ReadUndecidedAmount(
+    const ExactAmount& amount, const RoundingCandidate& candidate, double& value) {
+    constexpr std::size_t kDecidingDigits = 800;
+    const std::size_t first = FirstSignificantDigit(amount);
+    const std::size_t count = amount.DigitCount();
+    const std::size_t end = count - first > kDecidingDigits ? first + kDecidingDigits : count;
+    Natural digits(0);
+    for (std::size_t i = first; i < end;) {
+        // Up to nine digits at a time: 10^9 < 2^32.
+        std::uint32_t chunk = 0, scale = 1;
+        for (int k = 0; k < 9 && i < end; ++k, ++i) {
+            chunk = chunk * 10 + amount.DigitAt(i);
+            scale *= 10;
+        }
+        digits.MultiplyAdd(scale, chunk);
+    }
+    long long p = amount.WeightOf(end - 1);
+    bool tail = false;
+    for (std::size_t j = end; j < count && !tail; ++j) tail = amount.DigitAt(j) != 0;
+    if (tail) {
+        digits.MultiplyAdd(10, 1);
+        --p;
+    }
+    // digits x 10^p against (2 kept + 1) x 2^(unit - 1): both sides times
+    // 10^-p where p < 0, then the twos taken out of the side with fewer.
+    Natural halfway(2 * candidate.kept + 1);
+    long long digitTwos = 0, halfwayTwos = candidate.unit - 1;
+    if (p >= 0) {
+        digits.MultiplyByPowerOfFive(p);
+        digitTwos = p;
+    } else {
+        halfway.MultiplyByPowerOfFive(-p);
+        halfwayTwos -= p;
+    }
+    if (digitTwos > halfwayTwos) {
+        digits.ShiftLeft(digitTwos - halfwayTwos);
+    } else {
+        halfway.ShiftLeft(halfwayTwos - digitTwos);
+    }
+    const int order = Compare(digits, halfway);
+    const bool up = order > 0 || (order == 0 && (candidate.kept & 1));
+    return DoubleOf(candidate.kept + up, candidate.unit, amount.negative, value);
 }
 
 }  // namespace
@@ -390,6 +525,16 @@ BoundedRead ReadBoundedDecimal(std::string_view normalized, double& value) {
     return ReadBoundedAmount(amount, std::fegetround() == FE_TONEAREST, value);
 }
 
+BoundedRead ReadDecimal(std::string_view normalized, double& value) {
+    ExactAmount amount;
+    if (!ExactAmountFromNormalized(normalized, amount)) return BoundedRead::kUndecided;
+    const bool toNearest = std::fegetround() == FE_TONEAREST;
+    RoundingCandidate candidate{};
+    const BoundedRead read = ReadBoundedAmount(amount, toNearest, value, &candidate);
+    if (read != BoundedRead::kUndecided || !toNearest) return read;
+    return ReadUndecidedAmount(amount, candidate, value);
+}
+
 std::uint32_t ReadLocaleNumber(std::string_view text, const NumberConventions& c, double& value) {
     NormalizedNumber out(text.size() + 1);
     if (!ScanLocaleNumber(text, c, out)) return kStatusTypeMismatch;
@@ -398,13 +543,19 @@ std::uint32_t ReadLocaleNumber(std::string_view text, const NumberConventions& c
         // The mode is asked once: each reader rounds only to nearest.
         const bool toNearest = std::fegetround() == FE_TONEAREST;
         if (ReadShortAmount(amount, toNearest, value)) return kStatusOk;
-        switch (ReadBoundedAmount(amount, toNearest, value)) {
+        RoundingCandidate candidate{};
+        BoundedRead read = ReadBoundedAmount(amount, toNearest, value, &candidate);
+        if (read == BoundedRead::kUndecided && toNearest)
+            read = ReadUndecidedAmount(amount, candidate, value);
+        switch (read) {
             case BoundedRead::kValue: return kStatusOk;
             case BoundedRead::kOverflow: return kStatusOverflow;
             case BoundedRead::kUndecided: break;
         }
     }
 
+    // While rounding to nearest every number the scan writes is decided
+    // above; in the other modes the C library rounds it.
     double result;
 #if defined(__cpp_lib_to_chars)
     const auto [ptr, ec] =

@@ -113,16 +113,22 @@ bool ReadShortDecimal(std::string_view normalized, double& value);
 // 19 significant digits times 10^p and those digits plus one times 10^p (p
 // the power of the last of them), and a small table bounds 10^p from below
 // and above. Where no point halfway between two doubles lies in the interval
-// those bounds give, every value in it rounds to the same double; where that
-// is a normal double, it is the correctly rounded value (round to nearest,
-// ties to even): kValue with `value` set. A value whose first digit weighs 10^309
-// or more is kOverflow; zero and values surely below 10^-324 read as zero
-// with their sign, as in ReadShortDecimal. Everything else, and every text
-// while the rounding mode is not to nearest (zero apart), is kUndecided,
-// with `value` untouched: near a point halfway between two doubles, in the
-// subnormal range, near the largest double, or not a normalised text.
+// those bounds give, every value in it rounds to the same double (round to
+// nearest, ties to even, subnormals at their own precision): kValue with
+// `value` set. A value that rounds to 2^1024 or beyond is kOverflow; zero and
+// values surely below 10^-324 read as zero with their sign, as in
+// ReadShortDecimal. Everything else, and every text while the rounding mode
+// is not to nearest (zero apart), is kUndecided, with `value` untouched: near
+// a point halfway between two doubles, or not a normalised text.
 enum class BoundedRead { kValue, kOverflow, kUndecided };
 BoundedRead ReadBoundedDecimal(std::string_view normalized, double& value);
+
+// ReadBoundedDecimal, and where that leaves a text undecided while rounding
+// to nearest, an exact comparison of the text's value with the halfway point
+// in its interval, in integers of any size. kUndecided only for a text that
+// is not normalised and while the rounding mode is not to nearest (zero
+// apart). ReadLocaleNumber reads this way.
+BoundedRead ReadDecimal(std::string_view normalized, double& value);
 
 // Reads `text` by `conventions`; returns kStatusOk with `value` set, or
 // kStatusTypeMismatch, or kStatusOverflow.

@@ -63,6 +63,17 @@ testing::AssertionResult MatchesReference(
         return testing::AssertionFailure() << Shown(text) << ": bounded reader decides";
     if (decided && got != BoundedRead::kUndecided) ++*decided;
 
+    // The whole reader, which must decide every text itself while rounding
+    // to nearest, without the C library.
+    double exact = -12345;
+    const BoundedRead all = ReadDecimal(text, exact);
+    if (all == BoundedRead::kUndecided)
+        return testing::AssertionFailure() << Shown(text) << ": exact reader does not decide";
+    if (all == BoundedRead::kValue && (!want || std::bit_cast<std::uint64_t>(exact) != *want))
+        return testing::AssertionFailure() << Shown(text) << ": exact reader gives " << exact;
+    if (all == BoundedRead::kOverflow && want)
+        return testing::AssertionFailure() << Shown(text) << ": exact reader overflows";
+
     double whole = -12345;
     const std::uint32_t status = ReadLocaleNumber(text, kPlain, whole);
     if (!want) {
@@ -140,6 +151,17 @@ TEST(BoundedDecimal, HardCases) {
         // Ties whose power of ten is inexact, to the even double below and above.
         {"4503599627370496.5", Fast::kDefers},
         {"4503599627370497.5", Fast::kDefers},
+        {"-4503599627370497.5", Fast::kDefers},
+        {"45035996273704975e-1", Fast::kDefers},
+        {"4.5035996273704965e15", Fast::kDefers},
+        {"9007199254740993e-22", Fast::kEither},
+        {"2.5e-1", Fast::kDecides},
+        {"1.00000000000000011102230246251565404236316680908203125", Fast::kDefers},
+        {"1.00000000000000033306690738754696212708950042724609375", Fast::kDefers},
+        {"1.00000000000000011102230246251565404236316680908203125" + std::string(800, '0') + "1",
+            Fast::kDefers},
+        {"1.00000000000000011102230246251565404236316680908203124" + std::string(800, '9'),
+            Fast::kDefers},
         {"18446744073709551615", Fast::kDecides},
         {"18446744073709551616", Fast::kDecides},
         // The largest double and its rounding limit, 2^1024 - 2^970.
@@ -147,6 +169,30 @@ TEST(BoundedDecimal, HardCases) {
         {"1.7976931348623158e308", Fast::kDecides},
         {"1.797693134862315807e308", Fast::kDecides},
         {"1.797693134862315808e308", Fast::kEither},
+        {"1.797693134862315807937289714053034150799341327710419659e308", Fast::kEither},
+        {"1."
+         "79769313486231580793728971405303415079934132710037826936173778980444968292764750946647368"
+         "17905e308",
+            Fast::kEither},
+        {"-1.797693134862315807937289714053034150799e308", Fast::kEither},
+        {"1.797693134862315807937289714053e308", Fast::kEither},
+        {"17976931348623158079372897140530341507993413271003782693617377898044496829276475094664901"
+         "79775872070963302864166928879109465555478519404026306574886715058206819089020007083836762"
+         "73854845817711531764475730270069855571366959622842914819860834936475292719074168444365510"
+         "704342711559699508093042880177904174497791" +
+                std::string(40, '9') + "e-40",
+            Fast::kDefers},
+        {"17976931348623158079372897140530341507993413271003782693617377898044496829276475094664901"
+         "79775872070963302864166928879109465555478519404026306574886715058206819089020007083836762"
+         "73854845817711531764475730270069855571366959622842914819860834936475292719074168444365510"
+         "704342711559699508093042880177904174497792",
+            Fast::kDefers},
+        {"17976931348623158079372897140530341507993413271003782693617377898044496829276475094664901"
+         "79775872070963302864166928879109465555478519404026306574886715058206819089020007083836762"
+         "73854845817711531764475730270069855571366959622842914819860834936475292719074168444365510"
+         "704342711559699508093042880177904174497792." +
+                std::string(60, '0') + "1",
+            Fast::kDefers},
         {"1.8e308", Fast::kEither},
         {"9.999999999999999999e308", Fast::kEither},
         {"1e309", Fast::kDecides},
@@ -157,10 +203,52 @@ TEST(BoundedDecimal, HardCases) {
         // The least normal double and the subnormals below it.
         {"2.2250738585072014e-308", Fast::kDecides},
         {"2.2250738585072013e-308", Fast::kEither},
-        {"2.2250738585072011e-308", Fast::kDefers},
-        {"4.9406564584124654e-324", Fast::kDefers},
-        {"2.4703282292062327e-324", Fast::kDefers},
-        {"2.4703282292062328e-324", Fast::kDefers},
+        // Subnormals round at their own precision; the least of them, half
+        // of it (to zero below, to it above), the largest, and the carry
+        // into the least normal.
+        {"2.2250738585072011e-308", Fast::kDecides},
+        {"4.9406564584124654e-324", Fast::kEither},
+        {"-4.9406564584124654e-324", Fast::kEither},
+        {"2.4703282292062327e-324", Fast::kEither},
+        {"2.4703282292062328e-324", Fast::kEither},
+        {"-2.4703282292062327e-324", Fast::kEither},
+        {"2."
+         "47032822920623272088284396434110686182529901307162382212792841250337753635104375932649918"
+         "18081799618989828234772285886546332835517796989819938739800539093906315035659515570226392"
+         "29085839244910518443593180284993653615250031937045767824921936562366986365848075700158576"
+         "92699037063119282795585513329278343384093519780155312465972635795746227664652728272200563"
+         "74006485499977096599470454020828166226237857393450736339007967761930577506740176324673600"
+         "96895134053553745851666113422376667860416215968046191446729184030053005753084904876539171"
+         "13865916462395249126236538818796362393732804238910186723484976682350898633885879256283027"
+         "55995657524455507255189313690836254779186948667994968324049705821028513185451396213837722"
+         "826145437693412532098591327667236328125e-324",
+            Fast::kDefers},
+        {"2."
+         "47032822920623272088284396434110686182529901307162382212792841250337753635104375932649918"
+         "18081799618989828234772285886546332835517796989819938739800539093906315035659515570226392"
+         "29085839244910518443593180284993653615250031937045767824921936562366986365848075700158576"
+         "92699037063119282795585513329278343384093519780155312465972635795746227664652728272200563"
+         "74006485499977096599470454020828166226237857393450736339007967761930577506740176324673600"
+         "96895134053553745851666113422376667860416215968046191446729184030053005753084904876539171"
+         "13865916462395249126236538818796362393732804238910186723484976682350898633885879256283027"
+         "55995657524455507255189313690836254779186948667994968324049705821028513185451396213837722"
+         "826145437693412532098591327667236328125000000000000000000000000001e-324",
+            Fast::kDefers},
+        {"2."
+         "47032822920623272088284396434110686182529901307162382212792841250337753635104375932649918"
+         "18081799618989828234772285886546332835517796989819938739800539093906315035659515570226392"
+         "29085839244910518443593180284993653615250031937045767824921936562366986365848075700158576"
+         "92699037063119282795585513329278343384093519780155312465972635795746227664652728272200563"
+         "74006485499977096599470454020828166226237857393450736339007967761930577506740176324673600"
+         "96895134053553745851666113422376667860416215968046191446729184030053005753084904876539171"
+         "13865916462395249126236538818796362393732804238910186723484976682350898633885879256283027"
+         "55995657524455507255189313690836254779186948667994968324049705821028513185451396213837722"
+         "826145437693412532098591327667236328124999999999999999999999999999e-324",
+            Fast::kDefers},
+        {"7.4109846876186982e-324", Fast::kDecides},
+        {"2.2250738585072009e-308", Fast::kDecides},
+        {"2.225073858507201e-308", Fast::kDecides},
+        {"2.2250738585072012e-308", Fast::kDecides},
         {"1e-325", Fast::kDecides},
         {"-1e-400", Fast::kDecides},
         // 0.1, 0.2, 0.3 and their neighbours.
@@ -205,7 +293,7 @@ TEST(BoundedDecimal, HardCases) {
 }
 
 TEST(BoundedDecimal, HalfwayPointsOfSpecialDoubles) {
-    const double doubles[] = {1.0, 0.1, 0.2, 0.3, 1936.27, 9007199254740992.0, 1e23,
+    const double doubles[] = {0.0, 1.0, 0.1, 0.2, 0.3, 1936.27, 9007199254740992.0, 1e23,
         std::numeric_limits<double>::max(), std::numeric_limits<double>::min(),
         std::nextafter(std::numeric_limits<double>::min(), 0.0),
         std::numeric_limits<double>::denorm_min(), 5e-324 * 3, 1e-300, 1e300};
@@ -214,7 +302,7 @@ TEST(BoundedDecimal, HalfwayPointsOfSpecialDoubles) {
         SCOPED_TRACE(Shown(half.Text()));
         EXPECT_TRUE(MatchesReference(half.Text()));
         EXPECT_TRUE(MatchesReference("-" + half.Text()));
-        for (const int tail : {1, 5, 20, 60}) {
+        for (const int tail : {1, 5, 20, 60, 300, 800}) {
             EXPECT_TRUE(MatchesReference(JustAbove(half, tail)));
             EXPECT_TRUE(MatchesReference(JustBelow(half, tail)));
         }
@@ -248,13 +336,20 @@ TEST(BoundedDecimal, MatchesACorrectReaderOnRandomTexts) {
     EXPECT_GT(decided, tried * 9 / 10);
 
     // The halfway points of random doubles, exactly and with a tail of 1 to
-    // 30 digits either side.
+    // 30 digits either side, some of 31 to 800; a quarter of them subnormal
+    // and an eighth in the top binade.
     for (int i = 0; i < 20000; ++i) {
         std::uint64_t bits = draw() & ~(std::uint64_t{1} << 63);
+        switch (i % 8) {
+            case 0:
+            case 1: bits &= (std::uint64_t{1} << 52) - 1; break;
+            case 2: bits |= std::uint64_t{0x7FE} << 52; break;
+            default: break;
+        }
         if (bits >> 52 == 0x7FF) continue;
         const Decimal half = HalfwayAbove(bits);
         const std::string sign = draw() % 2 ? "-" : "";
-        const int tail = 1 + static_cast<int>(draw() % 30);
+        const int tail = 1 + static_cast<int>(draw() % (i % 16 == 15 ? 800 : 30));
         ASSERT_TRUE(MatchesReference(sign + half.Text()));
         ASSERT_TRUE(MatchesReference(sign + JustAbove(half, tail)));
         ASSERT_TRUE(MatchesReference(sign + JustBelow(half, tail)));
@@ -270,7 +365,13 @@ TEST(BoundedDecimal, DecidesOnlyWhenRoundingToNearest) {
         const BoundedRead tiny = ReadBoundedDecimal("1e-400", value);
         const double untouched = value;
         const BoundedRead zero = ReadBoundedDecimal("-0.0", value);
+        double other = 7;
+        const BoundedRead halfway = ReadDecimal("4503599627370496.5", other);
+        const BoundedRead subnormal = ReadDecimal("5e-324", other);
         std::fesetround(FE_TONEAREST);
+        EXPECT_EQ(halfway, BoundedRead::kUndecided);
+        EXPECT_EQ(subnormal, BoundedRead::kUndecided);
+        EXPECT_EQ(other, 7);
         EXPECT_EQ(tenth, BoundedRead::kUndecided);
         EXPECT_EQ(huge, BoundedRead::kUndecided);
         EXPECT_EQ(tiny, BoundedRead::kUndecided);
