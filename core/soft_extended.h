@@ -253,19 +253,17 @@ VALUTRIX_SOFT_HOT SoftExtended Multiply(SoftExtended a, SoftExtended b) {
 
 VALUTRIX_SOFT_HOT SoftExtended DivideFinite(bool negative, const Unpacked& x, const Unpacked& y) {
     // A 64-bit quotient with its top bit set: the dividend's significand is
-    // shifted by 63 when it is the larger, else by 64.
-    Uint128 numerator;
-    int exponent;
+    // shifted by 63 when it is the larger, else by 64, into the numerator's
+    // two words.
+    std::uint64_t high = x.significand, low = 0;
+    int exponent = x.exponent - y.exponent - 1;
     if (x.significand >= y.significand) {
-        numerator = Uint128{x.significand} << 63;
+        high = x.significand >> 1;
+        low = x.significand << 63;
         exponent = x.exponent - y.exponent;
-    } else {
-        numerator = Uint128{x.significand} << 64;
-        exponent = x.exponent - y.exponent - 1;
     }
     std::uint64_t r;  // below the divisor
-    const std::uint64_t q = DivideWide(static_cast<std::uint64_t>(numerator >> 64),
-        static_cast<std::uint64_t>(numerator), y.significand, r);
+    const std::uint64_t q = DivideWide(high, low, y.significand, r);
     // Below the quotient's last bit: zero, just below a half, exactly a half,
     // or just above, whichever the remainder r against the divisor says.
     std::uint64_t below = 0;

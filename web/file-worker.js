@@ -89,33 +89,20 @@ function warmUp(core, m) {
   }
 }
 
-// The file's blocks in order, at most `kBlock` bytes each. The file's own
-// stream costs the thread the least: the browser reads ahead while a block
-// converts, and no request per slice comes between them. Where files have
-// no stream, slices are read one ahead.
+// The file's blocks in order, at most `kBlock` bytes each, from the file's
+// own stream, which costs the thread the least: the browser reads ahead
+// while a block converts, and no request per slice comes between them.
 function blocksOf(file) {
-  if (typeof file.stream === 'function') {
-    const reader = file.stream().getReader();
-    let rest = new Uint8Array(0);
-    return async () => {
-      if (rest.length === 0) {
-        const { done, value } = await reader.read();
-        if (done) return null;
-        rest = value;
-      }
-      const block = rest.subarray(0, Math.min(rest.length, kBlock));
-      rest = rest.subarray(block.length);
-      return block;
-    };
-  }
-  const read = (at) => (at < file.size ? file.slice(at, Math.min(at + kBlock, file.size)).arrayBuffer() : null);
-  let offset = 0;
-  let ahead = read(0);
+  const reader = file.stream().getReader();
+  let rest = new Uint8Array(0);
   return async () => {
-    if (ahead === null) return null;
-    const block = new Uint8Array(await ahead);
-    offset += block.length;
-    ahead = read(offset);
+    if (rest.length === 0) {
+      const { done, value } = await reader.read();
+      if (done) return null;
+      rest = value;
+    }
+    const block = rest.subarray(0, Math.min(rest.length, kBlock));
+    rest = rest.subarray(block.length);
     return block;
   };
 }

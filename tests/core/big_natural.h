@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <compare>
 #include <cstdint>
 #include <string>
@@ -61,6 +62,17 @@ public:
             carry = t >> 32;
         }
         if (carry) limbs_.push_back(static_cast<std::uint32_t>(carry));
+    }
+    // The number of bits, 0 for zero.
+    int BitLength() const {
+        return limbs_.empty()
+                   ? 0
+                   : static_cast<int>(32 * limbs_.size()) - std::countl_zero(limbs_.back());
+    }
+    // Bit i, bit 0 the lowest; false outside the number.
+    bool Bit(int i) const {
+        if (i < 0 || static_cast<std::size_t>(i / 32) >= limbs_.size()) return false;
+        return (limbs_[static_cast<std::size_t>(i / 32)] >> (i % 32)) & 1u;
     }
     // The decimal digits, "0" for zero.
     std::string Decimal() const {

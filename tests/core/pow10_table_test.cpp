@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <vector>
 
+#include "big_natural.h"
 #include "core/amount_text.h"
 #include "core/extended.h"
 
@@ -15,41 +15,17 @@ namespace table {
 
 namespace {
 
-// A non-negative big integer, 32 bits a limb, least significant first.
-struct BigInt {
-    std::vector<std::uint32_t> limbs{1};
-
-    void MulSmall(std::uint32_t m) {
-        std::uint64_t carry = 0;
-        for (auto& limb : limbs) {
-            const std::uint64_t t = std::uint64_t{limb} * m + carry;
-            limb = static_cast<std::uint32_t>(t);
-            carry = t >> 32;
-        }
-        if (carry) limbs.push_back(static_cast<std::uint32_t>(carry));
-    }
-    int BitLength() const {
-        return static_cast<int>(32 * (limbs.size() - 1)) + 32 - __builtin_clz(limbs.back());
-    }
-    bool Bit(int i) const {
-        if (i < 0 || static_cast<std::size_t>(i / 32) >= limbs.size()) return false;
-        return (limbs[static_cast<std::size_t>(i / 32)] >> (i % 32)) & 1u;
-    }
-    bool AnyBitBelow(int i) const {
-        for (int b = 0; b < i; ++b)
-            if (Bit(b)) return true;
-        return false;
-    }
-};
+using testing_support::BigNatural;
 
 // 10^k rounded to nearest, ties to even, to a 64-bit significand.
 Extended ExactlyRoundedPowerOfTen(int k) {
-    BigInt n;
-    for (int i = 0; i < k; ++i) n.MulSmall(10);
+    const BigNatural n = BigNatural::PowerOf(10, k);
     const int shift = n.BitLength() > 64 ? n.BitLength() - 64 : 0;
     std::uint64_t sig = 0;
     for (int b = 63; b >= 0; --b) sig = (sig << 1) | (n.Bit(b + shift) ? 1u : 0u);
-    const bool half = n.Bit(shift - 1), sticky = n.AnyBitBelow(shift - 1);
+    const bool half = n.Bit(shift - 1);
+    bool sticky = false;
+    for (int b = 0; b < shift - 1; ++b) sticky = sticky || n.Bit(b);
     int exponent = shift;
     if (half && (sticky || (sig & 1))) {
         if (++sig == 0) {
