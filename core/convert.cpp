@@ -9,25 +9,37 @@
 
 namespace valutrix {
 
-std::string LireTextToEuroText(std::string_view lireText, char mark) {
+std::size_t LireTextToEuroChars(
+    std::string_view lireText, char mark, char (&out)[kAmountTextCapacity]) {
     // Any failure re-initialises the floating-point state on its way out, so
     // the next conversion starts from the same state as the first.
     return ResettingFloatingPointOnFailure([&] {
         const Extended lire = AmountFromText(lireText, mark);
-        return AmountToText(LireToEuro(lire), mark);
+        return AmountToChars(LireToEuro(lire), mark, out);
     });
 }
 
-std::string EuroTextToLireText(
-    std::string_view euroText, char mark, const NumberConventions& conventions) {
+std::size_t EuroTextToLireChars(std::string_view euroText, char mark,
+    const NumberConventions& conventions, char (&out)[kAmountTextCapacity]) {
     return ResettingFloatingPointOnFailure([&] {
         const TextNumberRules rules{conventions, mark};
         const Variant rate(LirePerEuro);
         Variant product;
         product = Multiply(Variant(std::string(euroText)), rate, rules);
         const double lire = EuroProductToLire(product.ToDouble(rules));
-        return AmountToText(lire, mark);
+        return AmountToChars(lire, mark, out);
     });
+}
+
+std::string LireTextToEuroText(std::string_view lireText, char mark) {
+    char out[kAmountTextCapacity];
+    return std::string(out, LireTextToEuroChars(lireText, mark, out));
+}
+
+std::string EuroTextToLireText(
+    std::string_view euroText, char mark, const NumberConventions& conventions) {
+    char out[kAmountTextCapacity];
+    return std::string(out, EuroTextToLireChars(euroText, mark, conventions, out));
 }
 
 std::string EuroTextToLireText(std::string_view euroText, char mark) {

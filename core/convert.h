@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/amount_text.h"
 #include "core/locale_number.h"
 
 namespace valutrix {
@@ -26,5 +27,13 @@ std::string EuroTextToLireText(std::string_view euroText, char mark);
 // environment.
 std::string EuroTextToLireText(
     std::string_view euroText, char mark, const NumberConventions& conventions);
+
+// The two conversions writing the result into `out` and returning its
+// length, for callers that convert many texts: the text goes where the
+// caller keeps it, with no string made per conversion. Failures as above.
+std::size_t LireTextToEuroChars(
+    std::string_view lireText, char mark, char (&out)[kAmountTextCapacity]);
+std::size_t EuroTextToLireChars(std::string_view euroText, char mark,
+    const NumberConventions& conventions, char (&out)[kAmountTextCapacity]);
 
 }  // namespace valutrix

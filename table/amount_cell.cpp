@@ -11,8 +11,11 @@ bool AmountConverter::Convert(std::string_view text) {
     try {
         const bool toEuro = direction_ == Direction::ToEuro;
         if (mode_ != Mode::Legal) {
-            result_ = toEuro ? LireTextToEuroText(text, mark_)
-                             : EuroTextToLireText(text, mark_, conventions_);
+            // Written in place and copied into the result, which keeps its
+            // room from cell to cell.
+            char out[kAmountTextCapacity];
+            result_.assign(out, toEuro ? LireTextToEuroChars(text, mark_, out)
+                                       : EuroTextToLireChars(text, mark_, conventions_, out));
         }
         if (mode_ != Mode::Legacy) {
             // With Mode::Audit both must convert before the amount counts.

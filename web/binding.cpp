@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/amount_text.h"
 #include "core/convert.h"
 #include "core/exceptions.h"
 #include "core/locale_number.h"
@@ -14,7 +15,17 @@
 
 namespace {
 
-std::string outcome;
+// A converted amount's outcome: '=' and the result, written in place by the
+// core; a failure's: '!' and the message, in a string that keeps its room.
+struct Converted {
+    char status = '=';
+    char text[valutrix::kAmountTextCapacity];
+};
+static_assert(offsetof(Converted, text) == 1);
+Converted converted;
+std::string failure;
+const char* outcome = &converted.status;
+std::size_t outcomeSize = 0;
 std::string input;
 valutrix::NumberConventions conventions;
 char mark = valutrix::DecimalMarkOf(conventions);
@@ -39,22 +50,23 @@ void vx_set_conventions(std::size_t pointSize, std::size_t separatorSize, int gr
 
 const char* vx_convert(std::size_t size, int toEuro) {
     const std::string_view text(input.data(), size < input.size() ? size : input.size());
-    // The outcome keeps its room from call to call: only the result's own
-    // text is allocated.
+    // A converted amount allocates nothing here: the core writes the text
+    // straight after its status byte.
     try {
-        outcome.assign(1, '=');
-        if (toEuro) {
-            outcome += valutrix::LireTextToEuroText(text, mark);
-        } else {
-            outcome += valutrix::EuroTextToLireText(text, mark, conventions);
-        }
+        const std::size_t size =
+            toEuro ? valutrix::LireTextToEuroChars(text, mark, converted.text)
+                   : valutrix::EuroTextToLireChars(text, mark, conventions, converted.text);
+        outcome = &converted.status;
+        outcomeSize = 1 + size;
     } catch (const valutrix::Exception& e) {
-        outcome.assign(1, '!');
-        outcome += valutrix::MessageWithFullStop(e.Message());
+        failure.assign(1, '!');
+        failure += valutrix::MessageWithFullStop(e.Message());
+        outcome = failure.data();
+        outcomeSize = failure.size();
     }
-    return outcome.c_str();
+    return outcome;
 }
 
-std::size_t vx_outcome_size() { return outcome.size(); }
+std::size_t vx_outcome_size() { return outcomeSize; }
 
 }  // extern "C"

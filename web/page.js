@@ -223,9 +223,57 @@ ValutrixCore({ wasmBinary: self.valutrixCoreWasm.bytes, instantiateWasm: self.va
     return units;
   }
 
-  // Most outcomes are a few ASCII bytes, which need no decoder.
-  function textAt(at, end) {
-    const heap = core.HEAPU8;
+  // A result is ASCII (digits, sign, exponent and a one-byte decimal mark)
+  // and at most 20 bytes long: String.fromCharCode with a byte per argument
+  // makes it several times faster than the decoder, which calls into the
+  // browser, or than joining a string per byte.
+  function asciiText(h, i, n) {
+    switch (n) {
+      case 0: return '';
+      case 1: return String.fromCharCode(h[i]);
+      case 2: return String.fromCharCode(h[i], h[i + 1]);
+      case 3: return String.fromCharCode(h[i], h[i + 1], h[i + 2]);
+      case 4: return String.fromCharCode(h[i], h[i + 1], h[i + 2], h[i + 3]);
+      case 5: return String.fromCharCode(h[i], h[i + 1], h[i + 2], h[i + 3], h[i + 4]);
+      case 6: return String.fromCharCode(h[i], h[i + 1], h[i + 2], h[i + 3], h[i + 4], h[i + 5]);
+      case 7: return String.fromCharCode(h[i], h[i + 1], h[i + 2], h[i + 3], h[i + 4], h[i + 5], h[i + 6]);
+      case 8: return String.fromCharCode(h[i], h[i + 1], h[i + 2], h[i + 3], h[i + 4], h[i + 5], h[i + 6],
+        h[i + 7]);
+      case 9: return String.fromCharCode(h[i], h[i + 1], h[i + 2], h[i + 3], h[i + 4], h[i + 5], h[i + 6],
+        h[i + 7], h[i + 8]);
+      case 10: return String.fromCharCode(h[i], h[i + 1], h[i + 2], h[i + 3], h[i + 4], h[i + 5], h[i + 6],
+        h[i + 7], h[i + 8], h[i + 9]);
+      case 11: return String.fromCharCode(h[i], h[i + 1], h[i + 2], h[i + 3], h[i + 4], h[i + 5], h[i + 6],
+        h[i + 7], h[i + 8], h[i + 9], h[i + 10]);
+      case 12: return String.fromCharCode(h[i], h[i + 1], h[i + 2], h[i + 3], h[i + 4], h[i + 5], h[i + 6],
+        h[i + 7], h[i + 8], h[i + 9], h[i + 10], h[i + 11]);
+      case 13: return String.fromCharCode(h[i], h[i + 1], h[i + 2], h[i + 3], h[i + 4], h[i + 5], h[i + 6],
+        h[i + 7], h[i + 8], h[i + 9], h[i + 10], h[i + 11], h[i + 12]);
+      case 14: return String.fromCharCode(h[i], h[i + 1], h[i + 2], h[i + 3], h[i + 4], h[i + 5], h[i + 6],
+        h[i + 7], h[i + 8], h[i + 9], h[i + 10], h[i + 11], h[i + 12], h[i + 13]);
+      case 15: return String.fromCharCode(h[i], h[i + 1], h[i + 2], h[i + 3], h[i + 4], h[i + 5], h[i + 6],
+        h[i + 7], h[i + 8], h[i + 9], h[i + 10], h[i + 11], h[i + 12], h[i + 13], h[i + 14]);
+      case 16: return String.fromCharCode(h[i], h[i + 1], h[i + 2], h[i + 3], h[i + 4], h[i + 5], h[i + 6],
+        h[i + 7], h[i + 8], h[i + 9], h[i + 10], h[i + 11], h[i + 12], h[i + 13], h[i + 14], h[i + 15]);
+      case 17: return String.fromCharCode(h[i], h[i + 1], h[i + 2], h[i + 3], h[i + 4], h[i + 5], h[i + 6],
+        h[i + 7], h[i + 8], h[i + 9], h[i + 10], h[i + 11], h[i + 12], h[i + 13], h[i + 14], h[i + 15],
+        h[i + 16]);
+      case 18: return String.fromCharCode(h[i], h[i + 1], h[i + 2], h[i + 3], h[i + 4], h[i + 5], h[i + 6],
+        h[i + 7], h[i + 8], h[i + 9], h[i + 10], h[i + 11], h[i + 12], h[i + 13], h[i + 14], h[i + 15],
+        h[i + 16], h[i + 17]);
+      case 19: return String.fromCharCode(h[i], h[i + 1], h[i + 2], h[i + 3], h[i + 4], h[i + 5], h[i + 6],
+        h[i + 7], h[i + 8], h[i + 9], h[i + 10], h[i + 11], h[i + 12], h[i + 13], h[i + 14], h[i + 15],
+        h[i + 16], h[i + 17], h[i + 18]);
+      case 20: return String.fromCharCode(h[i], h[i + 1], h[i + 2], h[i + 3], h[i + 4], h[i + 5], h[i + 6],
+        h[i + 7], h[i + 8], h[i + 9], h[i + 10], h[i + 11], h[i + 12], h[i + 13], h[i + 14], h[i + 15],
+        h[i + 16], h[i + 17], h[i + 18], h[i + 19]);
+      default: return decoder.decode(h.subarray(i, i + n));
+    }
+  }
+
+  // A message, often ASCII and a few dozen bytes: the decoder only when
+  // needed, its call into the browser costs more than the bytes one by one.
+  function messageAt(heap, at, end) {
     if (end - at <= 64) {
       let text = '';
       for (let i = at; i < end; i += 1) {
@@ -242,8 +290,10 @@ ValutrixCore({ wasmBinary: self.valutrixCoreWasm.bytes, instantiateWasm: self.va
     if (!conventionsSet) setConventions();
     const size = putInput(text);
     const at = core._vx_convert(size, toEuro ? 1 : 0);
-    const result = textAt(at + 1, at + core._vx_outcome_size());
-    return core.HEAPU8[at] === 0x3d ? { text: result } : { error: result };
+    const heap = core.HEAPU8;
+    const n = core._vx_outcome_size() - 1;
+    if (heap[at] === 0x3d) return { text: asciiText(heap, at + 1, n) };
+    return { error: messageAt(heap, at + 1, at + 1 + n) };
   }
 
   function btnConvertiClick() {
