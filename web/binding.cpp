@@ -53,11 +53,11 @@ const char* vx_convert(std::size_t size, int toEuro) {
     // A converted amount allocates nothing here: the core writes the text
     // straight after its status byte.
     try {
-        const std::size_t size =
+        const std::size_t length =
             toEuro ? valutrix::LireTextToEuroChars(text, mark, converted.text)
                    : valutrix::EuroTextToLireChars(text, mark, conventions, converted.text);
         outcome = &converted.status;
-        outcomeSize = 1 + size;
+        outcomeSize = 1 + length;
     } catch (const valutrix::Exception& e) {
         failure.assign(1, '!');
         failure += valutrix::MessageWithFullStop(e.Message());
