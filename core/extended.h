@@ -96,13 +96,23 @@ inline constexpr Extended kDoubleOverflowThreshold = MakeExtended(kDoubleOverflo
 // state.
 void InitFloatingPoint();
 
+// Calls `conversion` out of line (see below).
+template <class Conversion>
+[[gnu::noinline]] auto CallOutOfLine(Conversion& conversion) -> decltype(conversion()) {
+    return conversion();
+}
+
 // Runs `conversion` and returns its result; when it raises, the
 // floating-point state is re-initialised before the exception goes on.
+// The conversion stays out of the try block, in a function of its own: in
+// WebAssembly, Chromium took several microseconds longer over every failed
+// conversion when the whole conversion was inlined inside the try, a cost
+// that grows with what the try holds.
 template <class Conversion>
 [[gnu::always_inline]] inline auto ResettingFloatingPointOnFailure(Conversion&& conversion)
     -> decltype(conversion()) {
     try {
-        return conversion();
+        return CallOutOfLine(conversion);
     } catch (...) {
         InitFloatingPoint();
         throw;

@@ -66,19 +66,26 @@ double Variant::ToDouble(const TextNumberRules& rules) const {
     if (const double* d = std::get_if<double>(&value_)) return *d;
     const std::string* text = std::get_if<std::string>(&value_);
     if (!text) RaiseVariantError(kStatusTypeMismatch, Type(), VarType::Double);
+    return StringToDouble(*text, rules);
+}
 
+double StringToDouble(std::string_view text, const TextNumberRules& rules) {
     double value;
-    const std::uint32_t status = ReadLocaleNumber(*text, rules.conventions, value);
+    const std::uint32_t status = ReadLocaleNumber(text, rules.conventions, value);
     if (status == kStatusOk) return value;
     Extended extended;
-    if (TryAmountFromText(*text, rules.fallbackMark, extended)) return NarrowToDouble(extended);
+    if (TryAmountFromText(text, rules.fallbackMark, extended)) return NarrowToDouble(extended);
     RaiseVariantError(status, VarType::String, VarType::Double);
+}
+
+double ProductOfDoubles(double left, double right) {
+    return NarrowToDouble(static_cast<Extended>(left) * static_cast<Extended>(right));
 }
 
 Variant Multiply(const Variant& left, const Variant& right, const TextNumberRules& rules) {
     const double a = left.ToDouble(rules);
     const double b = right.ToDouble(rules);
-    return Variant(NarrowToDouble(static_cast<Extended>(a) * static_cast<Extended>(b)));
+    return Variant(ProductOfDoubles(a, b));
 }
 
 }  // namespace valutrix

@@ -71,4 +71,10 @@ private:
 // changes.
 Variant Multiply(const Variant& left, const Variant& right, const TextNumberRules& rules);
 
+// The two steps of Variant operations on their own, for a caller that has
+// the text but no String to hold it: a String's value as ToDouble reads it,
+// and the product as Multiply forms it from the two doubles.
+double StringToDouble(std::string_view text, const TextNumberRules& rules);
+double ProductOfDoubles(double left, double right);
+
 }  // namespace valutrix

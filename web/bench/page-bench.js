@@ -11,7 +11,11 @@
 //     files (one per line, decimal mark '.', so the page runs under en-US):
 //     all texts, those that convert and those that fail, each beside the
 //     same binding compiled natively on the software model of the extended
-//     format (bench/binding_bench.cpp), measured in the same run.
+//     format (bench/binding_bench.cpp), measured in the same run: the native
+//     passes before and after the page's, and each side's fastest pass. The
+//     machines this runs on are shared, and their speed drifts by up to half
+//     within a minute; another program's load only ever adds time, so the
+//     fastest pass is the one nearest each side's own cost.
 //
 //   node web/bench/page-bench.js SITE LIRE_TEXTS EURO_TEXTS BINDING_BENCH [LOADS]
 //
@@ -85,8 +89,9 @@ async function corpora() {
   return sets;
 }
 
-// Microseconds per text in the page, for each set: the median of five passes
-// after one pass of warm-up, each pass inside a click listener.
+// Microseconds per text in the page, for each set: the fastest and the
+// median of five passes after one pass of warm-up, each pass inside a click
+// listener, as "fastest,median".
 async function pageTimes(sets) {
   const benchSite = path.join(work, 'site');
   fs.mkdirSync(benchSite);
@@ -109,7 +114,8 @@ async function pageTimes(sets) {
       const passes = [];
       for (let i = 0; i < 5; i += 1) passes.push(await inClick(() => window.valutrixConvertTimes(toEuro, texts)));
       passes.sort((a, b) => a - b);
-      results.push(name + '=' + (passes[2] * 1000 / texts.length).toFixed(4));
+      results.push(name + '=' + (passes[0] * 1000 / texts.length).toFixed(4) + ',' +
+                   (passes[2] * 1000 / texts.length).toFixed(4));
     }
     console.log('VALUTRIX-BENCH language=' + navigator.language + ' ' + results.join(' '));
   })();
@@ -141,15 +147,18 @@ async function pageTimes(sets) {
   return fields;
 }
 
-// Microseconds per text natively, for each set, from the binding benchmark.
+// Microseconds per text natively, for each set, from the binding benchmark:
+// every repetition's time, in a list per set.
 function nativeTimes(sets) {
   const out = path.join(work, 'native.json');
-  execFileSync(bindingBench, ['--benchmark_repetitions=5', '--benchmark_report_aggregates_only=true',
-    `--benchmark_out=${out}`, '--benchmark_out_format=json',
+  execFileSync(bindingBench, ['--benchmark_repetitions=5', `--benchmark_out=${out}`,
+    '--benchmark_out_format=json',
     ...sets.map((s) => `${s.name}=${s.toEuro ? 'to-euro' : 'to-lire'}:${s.file}`)], { stdio: 'ignore' });
-  const runs = JSON.parse(fs.readFileSync(out, 'utf8')).benchmarks.filter((b) => b.aggregate_name === 'median');
+  const runs = JSON.parse(fs.readFileSync(out, 'utf8')).benchmarks.filter((b) => b.run_type === 'iteration');
   const scale = { ms: 1e3, us: 1, ns: 1e-3 };
-  return Object.fromEntries(runs.map((b) => [b.run_name, b.real_time * scale[b.time_unit] / b.texts]));
+  const times = {};
+  for (const b of runs) (times[b.run_name] ??= []).push(b.real_time * scale[b.time_unit] / b.texts);
+  return times;
 }
 
 // Milliseconds of the button's click handler converting 10000 lire: the first
@@ -233,13 +242,18 @@ async function firstConversionTimes(browser, url, captionFirst) {
               `(${spread(afterCaption.caption)}) ${spread(afterCaption.first)}`);
 
   const sets = await corpora();
+  const before = nativeTimes(sets);
   const page = await pageTimes(sets);
-  const native = nativeTimes(sets);
-  console.log('a conversion, microseconds per text (page: median of 5 passes; native: of 5 repetitions)');
+  const after = nativeTimes(sets);
+  console.log('a conversion, microseconds per text, the fastest pass (page: of 5 passes; native: of 5 ' +
+              'repetitions before the page and 5 after); the medians in brackets');
   for (const s of sets) {
-    const inPage = Number(page[s.name]);
-    console.log(`  ${s.direction}, ${s.kind} (${s.texts.length} texts): page ${inPage.toFixed(3)}, ` +
-                `native soft ${native[s.name].toFixed(3)}, ratio ${(inPage / native[s.name]).toFixed(2)}, at most 2`);
+    const [fastest, middle] = page[s.name].split(',').map(Number);
+    const native = [...before[s.name], ...after[s.name]];
+    const nativeFastest = Math.min(...native);
+    console.log(`  ${s.direction}, ${s.kind} (${s.texts.length} texts): page ${fastest.toFixed(3)} ` +
+                `(${middle.toFixed(3)}), native soft ${nativeFastest.toFixed(3)} (${median(native).toFixed(3)}), ` +
+                `ratio ${(fastest / nativeFastest).toFixed(2)} (${(middle / median(native)).toFixed(2)}), at most 2`);
   }
   fs.rmSync(work, { recursive: true, force: true });
 })().catch((e) => {
