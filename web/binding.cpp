@@ -4,6 +4,7 @@
 #include "web/binding.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -25,7 +26,7 @@ static_assert(offsetof(Converted, text) == 1);
 Converted converted;
 std::string failure;
 const char* outcome = &converted.status;
-std::size_t outcomeSize = 0;
+std::uint32_t outcomeSize = 0;
 std::string input;
 valutrix::NumberConventions conventions;
 char mark = valutrix::DecimalMarkOf(conventions);
@@ -57,16 +58,18 @@ const char* vx_convert(std::size_t size, int toEuro) {
             toEuro ? valutrix::LireTextToEuroChars(text, mark, converted.text)
                    : valutrix::EuroTextToLireChars(text, mark, conventions, converted.text);
         outcome = &converted.status;
-        outcomeSize = 1 + length;
+        outcomeSize = static_cast<std::uint32_t>(1 + length);
     } catch (const valutrix::Exception& e) {
         failure.assign(1, '!');
         failure += valutrix::MessageWithFullStop(e.Message());
         outcome = failure.data();
-        outcomeSize = failure.size();
+        outcomeSize = static_cast<std::uint32_t>(failure.size());
     }
     return outcome;
 }
 
 std::size_t vx_outcome_size() { return outcomeSize; }
+
+const std::uint32_t* vx_outcome_size_at() { return &outcomeSize; }
 
 }  // extern "C"

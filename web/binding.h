@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 extern "C" {
 
@@ -28,5 +29,10 @@ const char* vx_convert(std::size_t size, int toEuro);
 
 // The length in bytes of the last outcome.
 std::size_t vx_outcome_size();
+
+// Where the binding keeps that length, for a caller to whom a call costs
+// more than reading memory (in Chromium a call from JavaScript into the
+// module costs more than a tenth of a conversion). The address stays.
+const std::uint32_t* vx_outcome_size_at();
 
 }  // extern "C"

@@ -285,13 +285,17 @@ ValutrixCore({ wasmBinary: self.valutrixCoreWasm.bytes, instantiateWasm: self.va
     return decoder.decode(heap.subarray(at, end));
   }
 
+  // The outcome's length is read where the core keeps it: in Chromium a
+  // call into the module costs more than a tenth of a conversion.
+  const outcomeSizeAt = core._vx_outcome_size_at() >> 2;
+
   // The outcome of one conversion: { text } or { error }.
   function convert(toEuro, text) {
     if (!conventionsSet) setConventions();
     const size = putInput(text);
     const at = core._vx_convert(size, toEuro ? 1 : 0);
     const heap = core.HEAPU8;
-    const n = core._vx_outcome_size() - 1;
+    const n = core.HEAPU32[outcomeSizeAt] - 1;
     if (heap[at] === 0x3d) return { text: asciiText(heap, at + 1, n) };
     return { error: messageAt(heap, at + 1, at + 1 + n) };
   }
