@@ -106,8 +106,8 @@ template <class Conversion>
 // floating-point state is re-initialised before the exception goes on.
 // The conversion stays out of the try block, in a function of its own: in
 // WebAssembly, Chromium took several microseconds longer over every failed
-// conversion when the whole conversion was inlined inside the try, a cost
-// that grows with what the try holds.
+// conversion when the whole conversion was inlined inside the try, and the
+// cost moved with whichever conversion the try held.
 template <class Conversion>
 [[gnu::always_inline]] inline auto ResettingFloatingPointOnFailure(Conversion&& conversion)
     -> decltype(conversion()) {

@@ -25,7 +25,6 @@ struct Converted {
 static_assert(offsetof(Converted, text) == 1);
 Converted converted;
 std::string failure;
-const char* outcome = &converted.status;
 std::uint32_t outcomeSize = 0;
 std::string input;
 valutrix::NumberConventions conventions;
@@ -57,15 +56,14 @@ const char* vx_convert(std::size_t size, int toEuro) {
         const std::size_t length =
             toEuro ? valutrix::LireTextToEuroChars(text, mark, converted.text)
                    : valutrix::EuroTextToLireChars(text, mark, conventions, converted.text);
-        outcome = &converted.status;
         outcomeSize = static_cast<std::uint32_t>(1 + length);
+        return &converted.status;
     } catch (const valutrix::Exception& e) {
         failure.assign(1, '!');
         failure += valutrix::MessageWithFullStop(e.Message());
-        outcome = failure.data();
         outcomeSize = static_cast<std::uint32_t>(failure.size());
+        return failure.data();
     }
-    return outcome;
 }
 
 std::size_t vx_outcome_size() { return outcomeSize; }
