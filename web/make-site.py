@@ -10,8 +10,8 @@ copied as they are except for two marks:
     every other file of the site, names and bytes) and the list of them.
 --module: an emscripten loader NAME.js with its NAME.wasm beside it; the
 loader is copied unchanged and the bytes go into NAME-wasm.js as base64, a
-script that the page (or a worker) loads: it decodes them and starts their
-compilation, which its user hands to the loader (instantiateWasm), so that
+script that the page (or a worker) loads: it decodes them, and its
+instantiateWasm, which its user hands to the loader, compiles them, so that
 the loader fetches nothing.
 --icon: the icon's drawing, squares of one colour on a grid, from which the
 manifest's icons are drawn, pixel for pixel scaled.
@@ -44,13 +44,26 @@ self.{variable} = (() => {{
     bytes = new Uint8Array(text.length);
     for (let i = 0; i < text.length; i += 1) bytes[i] = text.charCodeAt(i);
   }}
-  const compiled = WebAssembly.compile(bytes);
-  // The loader's instantiateWasm: the compiled module instantiated with the
-  // loader's imports, handed back to it.
+  // The loader's instantiateWasm: the module compiled and instantiated at
+  // once, within the loader's own call, so that the page is ready as soon as
+  // its scripts have run. Compiled asynchronously, it took ten times as long
+  // from the page's start: its result waits for the main thread's next task.
+  // A browser that limits what its main thread compiles at once (RangeError)
+  // gets it asynchronously.
   const instantiate = (imports, receive) => {{
-    compiled.then((module) => WebAssembly.instantiate(module, imports)
-      .then((instance) => receive(instance, module)))
-      .catch((e) => console.error(`{variable}: ${{e}}`));
+    let module;
+    let instance;
+    try {{
+      module = new WebAssembly.Module(bytes);
+      instance = new WebAssembly.Instance(module, imports);
+    }} catch (e) {{
+      if (!(e instanceof RangeError)) throw e;
+      WebAssembly.instantiate(bytes, imports)
+        .then((result) => receive(result.instance, result.module))
+        .catch((error) => console.error(`{variable}: ${{error}}`));
+      return {{}};
+    }}
+    receive(instance, module);
     return {{}};
   }};
   return {{ bytes, instantiate }};

@@ -165,11 +165,13 @@ for (const field of [edtLire, edtEuro]) {
   field.addEventListener('beforeinput', beforeEdit);
   field.addEventListener('input', afterEdit);
 }
-btnConverti.focus();
+// The button has the focus at the start through its autofocus attribute: the
+// browser gives it when it first renders the page, where focus() here would
+// lay the page out before the core is even loaded.
 
-// The module comes from valutrix-core-wasm.js, its bytes as base64 and
-// compiled as soon as that script ran: the loader then fetches nothing,
-// which the Content-Security-Policy would refuse.
+// The module comes from valutrix-core-wasm.js, its bytes as base64,
+// compiled and instantiated within this call: the loader then fetches
+// nothing, which the Content-Security-Policy would refuse.
 ValutrixCore({ wasmBinary: self.valutrixCoreWasm.bytes, instantiateWasm: self.valutrixCoreWasm.instantiate }).then((core) => {
   const encoder = new TextEncoder();
   const decoder = new TextDecoder('utf-8');

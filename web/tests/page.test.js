@@ -384,16 +384,46 @@ for (const s of screens) {
   });
 }
 
-// Browsers without Uint8Array.fromBase64 decode the module's bytes in script.
-test('the page converts where the browser lacks Uint8Array.fromBase64', async () => {
-  const context = await browser.newContext({ locale: 'it-IT' });
-  await context.addInitScript(() => { delete Uint8Array.fromBase64; });
-  const page = await context.newPage();
-  await page.goto(support.pageUrl);
-  await page.waitForSelector('html[data-ready="true"]');
-  assert.equal(await page.evaluate(() => typeof Uint8Array.fromBase64), 'undefined');
-  await page.fill('#edtLire', '10000');
-  await page.click('#btnConverti');
-  assert.equal(await page.inputValue('#edtEuro'), '5,16');
-  await context.close();
-});
+// What older browsers lack: Uint8Array.fromBase64 (the module's bytes are
+// decoded in script), or a synchronous compilation of this size on the main
+// thread, which Chromium once refused with a RangeError (the module is then
+// compiled asynchronously).
+const olderBrowsers = [
+  {
+    lacks: 'Uint8Array.fromBase64',
+    init: () => { delete Uint8Array.fromBase64; },
+    check: () => typeof Uint8Array.fromBase64 === 'undefined',
+  },
+  {
+    lacks: 'a synchronous WebAssembly compilation on the main thread',
+    init: () => {
+      const Module = WebAssembly.Module;
+      window.refusedCompilations = 0;
+      WebAssembly.Module = function refusing(bytes) {
+        if (bytes.byteLength > 4096) {
+          window.refusedCompilations += 1;
+          throw new RangeError('WebAssembly.Module(): buffer size is larger than the main thread allows');
+        }
+        return new Module(bytes);
+      };
+    },
+    check: () => window.refusedCompilations === 1,
+  },
+];
+for (const b of olderBrowsers) {
+  test(`the page converts where the browser lacks ${b.lacks}`, async () => {
+    const context = await browser.newContext({ locale: 'it-IT' });
+    await context.addInitScript(b.init);
+    const page = await context.newPage();
+    const problems = [];
+    page.on('console', (m) => { if (m.type() === 'error') problems.push(m.text()); });
+    await page.goto(support.pageUrl);
+    await page.waitForSelector('html[data-ready="true"]');
+    assert.equal(await page.evaluate(b.check), true);
+    await page.fill('#edtLire', '10000');
+    await page.click('#btnConverti');
+    assert.equal(await page.inputValue('#edtEuro'), '5,16');
+    assert.deepEqual(problems, []);
+    await context.close();
+  });
+}
