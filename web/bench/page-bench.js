@@ -15,7 +15,11 @@
 //     passes before and after the page's, and each side's fastest pass. The
 //     machines this runs on are shared, and their speed drifts by up to half
 //     within a minute; another program's load only ever adds time, so the
-//     fastest pass is the one nearest each side's own cost.
+//     fastest pass is the one nearest each side's own cost. The page runs in
+//     three fresh browsers, one after the other: what the browser's compilers
+//     make of the page differs from one start to the next (a fifth and more
+//     between the fastest passes of two starts), and the page's figure is
+//     the middle start's fastest pass, with every start's beside it.
 //
 //   node web/bench/page-bench.js SITE LIRE_TEXTS EURO_TEXTS BINDING_BENCH [LOADS]
 //
@@ -39,6 +43,8 @@ if (!siteArg || !lireFile || !euroFile || !bindingBench) {
 }
 const site = path.resolve(siteArg);
 const loads = Number(loadsText);
+// Fresh browsers, one after the other, in which the page's conversions run.
+const pageRuns = 3;
 const chromiumPath = process.env.CHROMIUM || '/usr/bin/chromium';
 const browserArgs = ['--no-sandbox', '--disable-gpu', '--disable-background-networking',
                      '--disable-component-update', '--disable-sync', '--no-first-run'];
@@ -92,8 +98,8 @@ async function corpora() {
 // Microseconds per text in the page, for each set: the fastest and the
 // median of five passes after one pass of warm-up, each pass inside a click
 // listener, as "fastest,median".
-async function pageTimes(sets) {
-  const benchSite = path.join(work, 'site');
+async function pageTimes(sets, run) {
+  const benchSite = path.join(work, `site-${run}`);
   fs.mkdirSync(benchSite);
   for (const f of fs.readdirSync(site)) fs.copyFileSync(path.join(site, f), path.join(benchSite, f));
   const data = Object.fromEntries(sets.map((s) => [s.name, { toEuro: s.toEuro, texts: s.texts }]));
@@ -129,7 +135,7 @@ async function pageTimes(sets) {
     `${scripts}\n<script src="bench-texts.js" defer></script>\n<script src="bench.js" defer></script>`));
 
   const browser = spawn(chromiumPath, [...browserArgs, '--headless', '--lang=en-US', '--enable-logging=stderr',
-    '--v=0', `--user-data-dir=${path.join(work, 'profile')}`, pathToFileURL(index).href],
+    '--v=0', `--user-data-dir=${path.join(work, `profile-${run}`)}`, pathToFileURL(index).href],
     { stdio: ['ignore', 'ignore', 'pipe'] });
   const line = await new Promise((resolve, reject) => {
     let seen = '';
@@ -243,17 +249,22 @@ async function firstConversionTimes(browser, url, captionFirst) {
 
   const sets = await corpora();
   const before = nativeTimes(sets);
-  const page = await pageTimes(sets);
+  const pages = [];
+  for (let run = 0; run < pageRuns; run += 1) pages.push(await pageTimes(sets, run));
   const after = nativeTimes(sets);
-  console.log('a conversion, microseconds per text, the fastest pass (page: of 5 passes; native: of 5 ' +
-              'repetitions before the page and 5 after); the medians in brackets');
+  console.log(`a conversion, microseconds per text, the fastest pass (page: of 5 passes in each of ${pageRuns} ` +
+              'browser starts, the middle start; native: of 5 repetitions before the page and 5 after); ' +
+              'the medians in brackets; every start\'s fastest pass after "starts"');
   for (const s of sets) {
-    const [fastest, middle] = page[s.name].split(',').map(Number);
+    const runs = pages.map((page) => page[s.name].split(',').map(Number));
+    const fastest = median(runs.map((r) => r[0]));
+    const middle = median(runs.map((r) => r[1]));
     const native = [...before[s.name], ...after[s.name]];
     const nativeFastest = Math.min(...native);
     console.log(`  ${s.direction}, ${s.kind} (${s.texts.length} texts): page ${fastest.toFixed(3)} ` +
                 `(${middle.toFixed(3)}), native soft ${nativeFastest.toFixed(3)} (${median(native).toFixed(3)}), ` +
-                `ratio ${(fastest / nativeFastest).toFixed(2)} (${(middle / median(native)).toFixed(2)}), at most 2`);
+                `ratio ${(fastest / nativeFastest).toFixed(2)} (${(middle / median(native)).toFixed(2)}), at most 2; ` +
+                `starts ${runs.map((r) => r[0].toFixed(3)).join(' ')}`);
   }
   fs.rmSync(work, { recursive: true, force: true });
 })().catch((e) => {
