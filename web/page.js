@@ -318,6 +318,8 @@ ValutrixCore({ wasmBinary: self.valutrixCoreWasm.bytes, instantiateWasm: self.va
     for (const text of texts) convert(toEuro, text);
     return performance.now() - start;
   };
+  // Ready for input, the file area too: index.html runs files.js before this
+  // script, and the core is instantiated within this script's run.
   document.documentElement.dataset.ready = 'true';
   performance.mark('valutrix-ready');
   setTimeout(prepare, 0);
