@@ -216,13 +216,45 @@ ValutrixCore({ wasmBinary: self.valutrixCoreWasm.bytes, instantiateWasm: self.va
     const heap = core.HEAPU8;
     for (let i = 0; i < units; i += 1) {
       const unit = text.charCodeAt(i);
-      if (unit >= 0x80) {
-        const rest = heap.subarray(inputAt + i, inputAt + inputRoom);
-        return i + encoder.encodeInto(text.substring(i), rest).written;
-      }
+      if (unit >= 0x80) return putUtf8(text, i, heap, inputAt + i) - inputAt;
       heap[inputAt + i] = unit;
     }
     return units;
+  }
+
+  // The text from unit `from` on as UTF-8 at `at`, as TextEncoder writes it
+  // (a lone surrogate becomes U+FFFD); returns where it ends. Written here
+  // rather than by the encoder: a call of encodeInto costs the browser about
+  // a microsecond, five conversions' worth, and euro amounts with a no-break
+  // space or a minus sign are common.
+  function putUtf8(text, from, heap, at) {
+    for (let i = from; i < text.length; i += 1) {
+      let c = text.charCodeAt(i);
+      if (c < 0x80) {
+        heap[at++] = c;
+      } else if (c < 0x800) {
+        heap[at++] = 0xc0 | (c >> 6);
+        heap[at++] = 0x80 | (c & 0x3f);
+      } else {
+        if (c >= 0xd800 && c <= 0xdfff) {
+          const next = i + 1 < text.length ? text.charCodeAt(i + 1) : 0;
+          if (c <= 0xdbff && next >= 0xdc00 && next <= 0xdfff) {
+            const point = 0x10000 + ((c - 0xd800) << 10) + (next - 0xdc00);
+            heap[at++] = 0xf0 | (point >> 18);
+            heap[at++] = 0x80 | ((point >> 12) & 0x3f);
+            heap[at++] = 0x80 | ((point >> 6) & 0x3f);
+            heap[at++] = 0x80 | (point & 0x3f);
+            i += 1;
+            continue;
+          }
+          c = 0xfffd;
+        }
+        heap[at++] = 0xe0 | (c >> 12);
+        heap[at++] = 0x80 | ((c >> 6) & 0x3f);
+        heap[at++] = 0x80 | (c & 0x3f);
+      }
+    }
+    return at;
   }
 
   // A result is ASCII (digits, sign, exponent and a one-byte decimal mark)

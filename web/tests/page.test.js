@@ -132,6 +132,34 @@ failures.forEach((c, i) => {
   });
 });
 
+// Texts beyond ASCII reach the core as UTF-8, as TextEncoder writes them: a
+// group separator of three bytes (fr-FR's narrow no-break space) and a
+// minus sign convert; in a message the text comes back whole, four-byte
+// characters too, and a lone surrogate as U+FFFD. The texts are set by
+// script, as typing cannot give a lone surrogate.
+const encodings = [
+  { locale: 'fr-FR', from: 'euro', text: '1\u202f000,5', result: '1937238' },
+  { locale: 'fr-FR', from: 'euro', text: '\u22121\u202f000', result: '-1936270' },
+  { locale: 'it-IT', from: 'lire', text: '\u{1f4b6} 10', message: "'\u{1f4b6} 10' is not a valid floating point value." },
+  { locale: 'it-IT', from: 'lire', text: 'x\ud800', message: "'x\ufffd' is not a valid floating point value." },
+  { locale: 'it-IT', from: 'lire', text: '\udc00\ud800\udc00', message: "'\ufffd\u{10000}' is not a valid floating point value." },
+];
+test('texts beyond ASCII convert, and come back whole in messages', async () => {
+  for (const c of encodings) {
+    const w = await openPage(c.locale);
+    const outcome = await w.page.evaluate(([from, text]) => {
+      const [source, target] = from === 'lire' ? ['edtLire', 'edtEuro'] : ['edtEuro', 'edtLire'];
+      const field = document.getElementById(source);
+      field.value = text;
+      field.dispatchEvent(new Event('input'));
+      document.getElementById('btnConverti').click();
+      return { result: document.getElementById(target).value, message: document.getElementById('errorText').textContent };
+    }, [c.from, c.text]);
+    assert.deepEqual(outcome, { result: c.result || '', message: c.message || '' }, JSON.stringify(c.text));
+    await w.close();
+  }
+});
+
 test('Enter in a field does nothing; Enter and Space on the button convert', async () => {
   const w = await openPage('it-IT');
   await w.lire.fill('10000');
