@@ -225,7 +225,7 @@ ValutrixCore({ wasmBinary: self.valutrixCoreWasm.bytes, instantiateWasm: self.va
   // The text from unit `from` on as UTF-8 at `at`, as TextEncoder writes it
   // (a lone surrogate becomes U+FFFD); returns where it ends. Written here
   // rather than by the encoder: a call of encodeInto costs the browser about
-  // a microsecond, five conversions' worth, and euro amounts with a no-break
+  // a microsecond, three or four conversions' worth, and euro amounts with a no-break
   // space or a minus sign are common.
   function putUtf8(text, from, heap, at) {
     for (let i = from; i < text.length; i += 1) {

@@ -16,10 +16,11 @@
 //     machines this runs on are shared, and their speed drifts by up to half
 //     within a minute; another program's load only ever adds time, so the
 //     fastest pass is the one nearest each side's own cost. The page runs in
-//     three fresh browsers, one after the other: what the browser's compilers
-//     make of the page differs from one start to the next (a fifth and more
-//     between the fastest passes of two starts), and the page's figure is
-//     the middle start's fastest pass, with every start's beside it.
+//     three fresh browsers, one after the other: a browser keeps to the
+//     processor it starts on, and on a shared machine some are busier than
+//     others (a fifth and more between the fastest passes of two starts), so
+//     the page's figure is the middle start's fastest pass, with every
+//     start's beside it.
 //
 //   node web/bench/page-bench.js SITE LIRE_TEXTS EURO_TEXTS BINDING_BENCH [LOADS]
 //
