@@ -108,15 +108,25 @@ template <class Conversion>
 // WebAssembly, Chromium took several microseconds longer over every failed
 // conversion when the whole conversion was inlined inside the try, and the
 // cost moved with whichever conversion the try held.
+//
+// WebAssembly has no floating-point state to reset (one rounding mode, no
+// flags), so there the conversion runs with no try block at all: the catch
+// and rethrow would only make every failure two throws instead of one, and
+// in Chromium a throw inside a page's event handler costs some microseconds
+// (the engine makes a message with a stack trace for each).
 template <class Conversion>
 [[gnu::always_inline]] inline auto ResettingFloatingPointOnFailure(Conversion&& conversion)
     -> decltype(conversion()) {
+#if defined(__wasm__)
+    return CallOutOfLine(conversion);
+#else
     try {
         return CallOutOfLine(conversion);
     } catch (...) {
         InitFloatingPoint();
         throw;
     }
+#endif
 }
 
 // Number reading runs inside one. x87: while alive, the unit runs with every

@@ -1,12 +1,16 @@
 // Unsigned 128-bit integers: `Uint128`, the one name the tree uses for them.
 //
-// Where the compiler has a 128-bit integer (GCC and Clang on 64-bit targets
-// and on WebAssembly), `Uint128` is that type, whose operations are a few
-// instructions each. Where it has none (i386, armhf and the other 32-bit
-// targets), `Uint128` is PortableUint128 below: the same operations on two
-// 64-bit words, with the wrap-around of an unsigned type. Defining
-// VALUTRIX_PORTABLE_UINT128=1 chooses the portable form everywhere, to test
-// and measure it on a 64-bit machine.
+// Where the compiler has a 128-bit integer (GCC and Clang on 64-bit targets),
+// `Uint128` is that type, whose operations are a few instructions each.
+// Where it has none (i386, armhf and the other 32-bit targets), `Uint128` is
+// PortableUint128 below: the same operations on two 64-bit words, with the
+// wrap-around of an unsigned type. WebAssembly takes the portable form too:
+// Clang has a 128-bit type there, but its products and variable shifts are
+// calls into the run-time library (__multi3, __ashlti3, __lshrti3) that
+// return their result through memory, where the portable form is inline
+// 64-bit arithmetic; a conversion in the page is 4-10% quicker with it.
+// Defining VALUTRIX_PORTABLE_UINT128=1 chooses the portable form everywhere,
+// to test and measure it on a 64-bit machine.
 #pragma once
 
 #include <bit>
@@ -169,7 +173,7 @@ private:
     std::uint64_t low_ = 0;
 };
 
-#if defined(__SIZEOF_INT128__) && !VALUTRIX_PORTABLE_UINT128
+#if defined(__SIZEOF_INT128__) && !defined(__wasm__) && !VALUTRIX_PORTABLE_UINT128
 #define VALUTRIX_NATIVE_UINT128 1
 __extension__ typedef unsigned __int128 Uint128;
 #else

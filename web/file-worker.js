@@ -1,10 +1,13 @@
 // Converts a whole CSV or TSV file through the table layer's module
 // (valutrix-table.js), block by block: the file is read as a stream, the
-// output gathers into Blobs of up to 16 MiB, and the download is one Blob
-// made of them, so the converted text is never held twice in script memory.
+// output goes into a file of the browser's storage for the page or gathers
+// into Blobs of up to 16 MiB (outputSink below), and the download is one
+// Blob of it, so the converted text is never held twice in script memory.
 //
 // Messages in: { type: 'header', file, delimiter, conventions } and
-// { type: 'convert', file, delimiter, conventions, column, toEuro, mode }.
+// { type: 'convert', file, delimiter, conventions, column, toEuro, mode,
+// output, remove }, `output` the name for the converted file in that storage
+// and `remove` the names of earlier ones to remove.
 // Messages out: { type: 'header', columns, delimiter }, { type: 'progress',
 // done, total }, { type: 'done', blob, failures, messages, compared,
 // differing, convertMs }, { type: 'columnError', text }, { type: 'error', text }.
@@ -107,33 +110,134 @@ function blocksOf(file) {
   };
 }
 
-// `cancelled()` is asked between blocks (the page's own run; a worker is
-// simply terminated).
-async function convert(core, m, post, cancelled) {
-  start(core, m, String(m.column));
-  const file = m.file;
+// Where a worker keeps the converted files it writes: a folder of the
+// origin's private file system, the browser's own storage for the page.
+const kOutputFolder = 'converted';
+
+// The earlier outputs that the page no longer offers (`names`), and any left
+// over for a day (a tab closed with one on offer); one being written by
+// another tab cannot be removed, and stays.
+async function removeOutputs(names) {
+  let folder;
+  try {
+    folder = await (await navigator.storage.getDirectory()).getDirectoryHandle(kOutputFolder);
+  } catch (e) {
+    return;
+  }
+  const old = Date.now() - 24 * 60 * 60 * 1000;
+  for await (const [name, handle] of folder.entries()) {
+    try {
+      if (names.includes(name) || (await handle.getFile()).lastModified < old) await folder.removeEntry(name);
+    } catch (e) {
+      // in use or gone already
+    }
+  }
+}
+
+// The slowest writing into the private file system that is still quicker
+// than Blobs, in milliseconds per MiB, judged once a MiB is written: a
+// profile on the disk writes one in about half a millisecond and Blobs take
+// three, but an off-the-record profile keeps that file system in memory and
+// takes 25 (Chromium 156, as measured).
+const kSlowWriteMsPerMiB = 5;
+
+// The converted file as it is made. In a worker served over HTTP(S) it is
+// written straight from the module's memory into a file of the private file
+// system (`name`), which costs a fraction of making Blobs and holds none of
+// it in memory; elsewhere, where that file cannot be made or written (no
+// room), or where writing it is slow, the output gathers into Blobs of up to
+// 16 MiB. `finish` gives the whole as one Blob.
+async function outputSink(name) {
   const parts = [];
-  const messages = [];
-  let convertMs = 0;  // inside the module, for the benchmark
-  // The output gathers in one buffer that becomes a Blob when full: fewer,
-  // larger Blobs cost the thread less than one per block.
-  const pending = new Uint8Array(kPending);
+  let access = null;
+  let handle = null;
+  let written = 0;
+  let writeMs = 0;
+  let judged = false;
+  if (inWorker && name && self.navigator && navigator.storage && navigator.storage.getDirectory) {
+    try {
+      const folder = await (await navigator.storage.getDirectory())
+        .getDirectoryHandle(kOutputFolder, { create: true });
+      handle = await folder.getFileHandle(name, { create: true });
+      access = await handle.createSyncAccessHandle();
+      access.truncate(0);
+    } catch (e) {
+      access = null;
+      handle = null;
+    }
+  }
+  // Fewer, larger Blobs cost the thread less than one per block.
+  let pending = null;
   let used = 0;
   const flush = () => {
     if (used > 0) parts.push(new Blob([pending.subarray(0, used)]));
     used = 0;
   };
+  const toBlobs = (bytes) => {
+    if (pending === null) pending = new Uint8Array(kPending);
+    if (used + bytes.length > pending.length) flush();
+    if (bytes.length > pending.length) {
+      parts.push(new Blob([bytes]));
+    } else {
+      pending.set(bytes, used);
+      used += bytes.length;
+    }
+  };
+  return {
+    write(bytes) {
+      if (access !== null) {
+        try {
+          const before = performance.now();
+          written += access.write(bytes, { at: written });
+          writeMs += performance.now() - before;
+          if (judged || written < 1 << 20) return;
+          judged = true;
+          if (writeMs <= kSlowWriteMsPerMiB * (written / (1 << 20))) return;
+          // Slow: what is written stays, the rest goes into Blobs.
+          access.flush();
+          access.close();
+          access = null;
+          parts.push(handle);
+          return;
+        } catch (e) {
+          // On into Blobs after what the file holds so far (cut to the
+          // bytes written whole at `finish`).
+          access.close();
+          access = null;
+          parts.push(handle);
+        }
+      }
+      toBlobs(bytes);
+    },
+    async finish(type) {
+      if (access !== null) {
+        access.flush();
+        access.close();
+        access = null;
+        parts.push(handle);
+      }
+      flush();
+      const blobs = [];
+      for (const part of parts) blobs.push(part instanceof Blob ? part : (await part.getFile()).slice(0, written));
+      return new Blob(blobs, { type });
+    },
+  };
+}
+
+// `cancelled()` is asked between blocks (the page's own run; a worker is
+// simply terminated).
+async function convert(core, m, post, cancelled) {
+  start(core, m, String(m.column));
+  const file = m.file;
+  const messages = [];
+  let convertMs = 0;  // inside the module, for the benchmark
+  if (inWorker && m.remove && m.remove.length > 0) await removeOutputs(m.remove);
+  const output = await outputSink(m.output);
   const take = (status) => {
     const size = core._vxt_output_size();
     if (size > 0) {
       const at = core._vxt_output();
-      if (used + size > pending.length) flush();
-      if (size > pending.length) {
-        parts.push(new Blob([core.HEAPU8.subarray(at, at + size)]));
-      } else {
-        pending.set(core.HEAPU8.subarray(at, at + size), used);
-        used += size;
-      }
+      output.write(core.HEAPU8.subarray(at, at + size));
     }
     const textSize = core._vxt_messages_size();
     if (textSize > 0) {
@@ -166,10 +270,10 @@ async function convert(core, m, post, cancelled) {
     post({ type: 'progress', done, total: file.size });
   }
   if (!take(core._vxt_finish())) return;
-  flush();
+  const blob = await output.finish(file.type || 'text/csv');
   post({
     type: 'done',
-    blob: new Blob(parts, { type: file.type || 'text/csv' }),
+    blob,
     failures: core._vxt_message_count(),
     messages,
     compared: core._vxt_compared(),

@@ -146,10 +146,20 @@
     return `${stem} in ${toEuro ? 'euro' : 'lire'}${extension}`;
   }
 
+  // A worker writes each converted file into the browser's storage for the
+  // page under a name of the page's choosing (`outputFile`); the next
+  // conversion removes the ones no longer offered.
+  let outputFile = null;
+  let staleOutputs = [];
+
   function convertFile() {
     if (!file || columnSelect.options.length === 0) return;
     stopJob();
     clearResult();
+    if (outputFile !== null) staleOutputs.push(outputFile);
+    outputFile = `${Date.now().toString(36)}-${Math.random().toString(36).slice(2)}.out`;
+    const remove = staleOutputs;
+    staleOutputs = [];
     const toEuro = direction();
     progress.max = Math.max(file.size, 1);
     progress.value = 0;
@@ -158,7 +168,8 @@
     setStatus(`Conversione di ${file.name}: 0%`);
     cancelButton.focus();
     job = startJob({ type: 'convert', file, delimiter: delimiterValue(), conventions: conventions(),
-                     column: columnSelect.value, toEuro, mode: Number(modeSelect.value) }, (m) => {
+                     column: columnSelect.value, toEuro, mode: Number(modeSelect.value),
+                     output: outputFile, remove }, (m) => {
       if (m.type === 'progress') {
         progress.value = m.done;
         // The status, which is announced, every tenth; the bar every block.

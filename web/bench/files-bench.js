@@ -5,7 +5,9 @@
 // writing to a file; the converted bytes of both compared (SHA-256); while
 // the page converts, the longest gap between two animation frames and the
 // number of distinct progress values seen, which show that the page stays
-// responsive and the bar moves.
+// responsive and the bar moves. The page runs in a fresh profile on the
+// disk, as a user's browser has it; the same run in an off-the-record
+// context, which keeps the page's storage in memory, is printed beside it.
 //
 //   node web/bench/files-bench.js SITE CONVERT TABLE COLUMN [RUNS]
 //
@@ -41,8 +43,13 @@ function nativeRun() {
   return { ms, out };
 }
 
-async function pageRun(browser, url) {
-  const context = await browser.newContext({ locale: 'it-IT', acceptDownloads: true });
+// A fresh profile on the disk, as a user's browser has one, for each run; or
+// a context of one browser off the record, whose storage for the page is
+// kept in memory (the page then writes its output into Blobs).
+async function pageRun(browser, url, run) {
+  const options = { locale: 'it-IT', acceptDownloads: true };
+  const context = browser ? await browser.newContext(options)
+    : await support.launchWithProfile(path.join(work, `profile-${run}`), options);
   const page = await context.newPage();
   await page.goto(url);
   await page.waitForSelector('html[data-ready="true"]');
@@ -90,28 +97,34 @@ async function pageRun(browser, url) {
 
 (async () => {
   const server = await support.serve(() => site);
-  const browser = await support.launch();
+  const offRecord = await support.launch();
   const size = fs.statSync(table).size;
   const native = [];
   const inPage = [];
+  const inPageOffRecord = [];
   let same = true;
   for (let i = 0; i < runs; i += 1) {
     const n = nativeRun();
     native.push(n.ms);
-    const p = await pageRun(browser, server.url);
+    const p = await pageRun(null, server.url, i);
     inPage.push(p);
     same = same && sha(n.out) === sha(p.out);
+    const q = await pageRun(offRecord, server.url, i);
+    inPageOffRecord.push(q);
+    same = same && sha(n.out) === sha(q.out);
     console.log(`  run ${i + 1}: native ${n.ms.toFixed(0)} ms, page ${p.ms.toFixed(0)} ms (in the module ${p.inModule.toFixed(0)} ms); page: ${p.frames} frames, ` +
-                `longest gap ${p.longest.toFixed(0)} ms, ${p.values} progress values`);
+                `longest gap ${p.longest.toFixed(0)} ms, ${p.values} progress values; off the record ${q.ms.toFixed(0)} ms`);
   }
-  await browser.close();
+  await offRecord.close();
   await server.close();
   const pageMs = median(inPage.map((p) => p.ms));
   const nativeMs = median(native);
+  const offRecordMs = median(inPageOffRecord.map((p) => p.ms));
   console.log(`a file of ${size} bytes (${(size / 1048576).toFixed(1)} MiB), column ${column}, ${runs} runs: ` +
               `page median ${pageMs.toFixed(0)} ms, valutrix-convert --csv median ${nativeMs.toFixed(0)} ms, ` +
-              `ratio ${(pageMs / nativeMs).toFixed(2)}, at most 3; the same bytes: ${same ? 'yes' : 'NO'}; ` +
-              `longest frame gap in the page ${Math.max(...inPage.map((p) => p.longest)).toFixed(0)} ms`);
+              `ratio ${(pageMs / nativeMs).toFixed(2)}, at most 3; off the record ${offRecordMs.toFixed(0)} ms, ` +
+              `ratio ${(offRecordMs / nativeMs).toFixed(2)}; the same bytes: ${same ? 'yes' : 'NO'}; ` +
+              `longest frame gap in the page ${Math.max(...[...inPage, ...inPageOffRecord].map((p) => p.longest)).toFixed(0)} ms`);
   fs.rmSync(work, { recursive: true, force: true });
   if (!same) process.exit(1);
 })().catch((e) => {

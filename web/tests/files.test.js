@@ -207,6 +207,38 @@ test('a file of a few megabytes shows its progress and finishes; Cancel part-way
   await context.close();
 });
 
+// In a profile on the disk the worker writes the converted file into the
+// browser's storage for the page (an off-the-record context, as in the tests
+// above, keeps that storage in memory, where writing is slow, and the worker
+// goes over to Blobs after the first MiB). The download is the same, and each
+// conversion removes the file of the one before.
+test('in a profile on the disk the output goes through the page\'s storage, one file at a time', async () => {
+  const context = await support.launchWithProfile(fs.mkdtempSync(path.join(work, 'profile-')),
+                                                  { locale: 'it-IT', acceptDownloads: true });
+  try {
+    const page = await context.newPage();
+    await page.goto(server.url);
+    await page.waitForSelector('html[data-ready="true"]');
+    const stored = () => page.evaluate(async () => {
+      const folder = await (await navigator.storage.getDirectory()).getDirectoryHandle('converted');
+      const sizes = [];
+      for await (const handle of folder.values()) sizes.push((await handle.getFile()).size);
+      return sizes;
+    });
+    const data = priceList(100000);
+    const c = { locale: 'it-IT', column: 3, toEuro: true };
+    const big = await convertInPage(page, 'grande.csv', data, c);
+    assert.ok(big.bytes.equals(nativeRun(data, c).stdout), 'the download is what valutrix-convert writes');
+    assert.deepEqual(await stored(), [big.bytes.length]);
+    const small = fixtures[1];
+    const got = await convertInPage(page, 'listino.csv', Buffer.from(small.text), small);
+    assert.equal(got.bytes.toString('latin1'), nativeRun(Buffer.from(small.text), small).stdout.toString('latin1'));
+    assert.deepEqual(await stored(), [got.bytes.length], 'the first conversion\'s file is gone');
+  } finally {
+    await context.close();
+  }
+});
+
 // A file dropped anywhere on the page is the chosen file.
 // The file area lies below the window's first screen: a link at the bottom
 // of that screen shows that it is there and leads to it.
