@@ -5,9 +5,7 @@
 // Blob of it, so the converted text is never held twice in script memory.
 //
 // Messages in: { type: 'header', file, delimiter, conventions } and
-// { type: 'convert', file, delimiter, conventions, column, toEuro, mode,
-// output, remove }, `output` the name for the converted file in that storage
-// and `remove` the names of earlier ones to remove.
+// { type: 'convert', file, delimiter, conventions, column, toEuro, mode }.
 // Messages out: { type: 'header', columns, delimiter }, { type: 'progress',
 // done, total }, { type: 'done', blob, failures, messages, compared,
 // differing, convertMs }, { type: 'columnError', text }, { type: 'error', text }.
@@ -111,35 +109,52 @@ function blocksOf(file) {
 }
 
 // Where a worker keeps the converted files it writes: a folder of the
-// origin's private file system, the browser's own storage for the page.
+// origin's private file system, the browser's own storage for the page. The
+// worker holds a lock named kOutputLock + the file's name on each file while
+// it writes it and while the page offers it, until its next conversion or
+// its end (Cancel, the tab closed), when the browser releases it; the page
+// removes every file that no lock holds (files.js).
 const kOutputFolder = 'converted';
+const kOutputLock = 'valutrix-output:';
 
-// The earlier outputs that the page no longer offers (`names`), and any left
-// over for a day (a tab closed with one on offer); one being written by
-// another tab cannot be removed, and stays.
-async function removeOutputs(names) {
-  let folder;
-  try {
-    folder = await (await navigator.storage.getDirectory()).getDirectoryHandle(kOutputFolder);
-  } catch (e) {
-    return;
+// The output this worker wrote last: its name and the lock's release.
+let lastOutput = null;
+
+// A name for the next output, the lock on it held, the last one released and
+// removed. Null where the worker cannot keep files (opened from the disk, a
+// browser without the private file system or locks).
+async function nextOutputName() {
+  if (!inWorker || !self.navigator || !navigator.storage || !navigator.storage.getDirectory || !navigator.locks) {
+    return null;
   }
-  const old = Date.now() - 24 * 60 * 60 * 1000;
-  for await (const [name, handle] of folder.entries()) {
+  if (lastOutput !== null) {
+    const { name, release } = lastOutput;
+    lastOutput = null;
+    release();
     try {
-      if (names.includes(name) || (await handle.getFile()).lastModified < old) await folder.removeEntry(name);
+      const folder = await (await navigator.storage.getDirectory()).getDirectoryHandle(kOutputFolder);
+      await folder.removeEntry(name);
     } catch (e) {
-      // in use or gone already
+      // gone already
     }
   }
+  const name = `${Date.now().toString(36)}-${Math.random().toString(36).slice(2)}.out`;
+  await new Promise((held) => {
+    navigator.locks.request(kOutputLock + name, () => new Promise((release) => {
+      lastOutput = { name, release };
+      held();
+    }));
+  });
+  return name;
 }
 
-// The slowest writing into the private file system that is still quicker
-// than Blobs, in milliseconds per MiB, judged once a MiB is written: a
-// profile on the disk writes one in about half a millisecond and Blobs take
-// three, but an off-the-record profile keeps that file system in memory and
-// takes 25 (Chromium 156, as measured).
-const kSlowWriteMsPerMiB = 5;
+// The slowest writing into the private file system that is still worth
+// going on with, in milliseconds per MiB, judged once 4 MiB are written: a
+// profile on the disk writes one in about half a millisecond, a few on a
+// busy machine, and Blobs take three, but an off-the-record profile keeps
+// that file system in memory and takes 25 (Chromium 156, as measured).
+const kSlowWriteMsPerMiB = 10;
+const kJudgedAfter = 4 << 20;
 
 // The converted file as it is made. In a worker served over HTTP(S) it is
 // written straight from the module's memory into a file of the private file
@@ -160,7 +175,15 @@ async function outputSink(name) {
         .getDirectoryHandle(kOutputFolder, { create: true });
       handle = await folder.getFileHandle(name, { create: true });
       access = await handle.createSyncAccessHandle();
-      access.truncate(0);
+      // Chromium before 108 had an asynchronous handle, whose calls return
+      // promises: Blobs there.
+      const truncated = access.truncate(0);
+      if (truncated !== undefined) {
+        await truncated;
+        await access.close();
+        access = null;
+        handle = null;
+      }
     } catch (e) {
       access = null;
       handle = null;
@@ -190,7 +213,7 @@ async function outputSink(name) {
           const before = performance.now();
           written += access.write(bytes, { at: written });
           writeMs += performance.now() - before;
-          if (judged || written < 1 << 20) return;
+          if (judged || written < kJudgedAfter) return;
           judged = true;
           if (writeMs <= kSlowWriteMsPerMiB * (written / (1 << 20))) return;
           // Slow: what is written stays, the rest goes into Blobs.
@@ -231,8 +254,7 @@ async function convert(core, m, post, cancelled) {
   const file = m.file;
   const messages = [];
   let convertMs = 0;  // inside the module, for the benchmark
-  if (inWorker && m.remove && m.remove.length > 0) await removeOutputs(m.remove);
-  const output = await outputSink(m.output);
+  const output = await outputSink(await nextOutputName());
   const take = (status) => {
     const size = core._vxt_output_size();
     if (size > 0) {

@@ -146,20 +146,11 @@
     return `${stem} in ${toEuro ? 'euro' : 'lire'}${extension}`;
   }
 
-  // A worker writes each converted file into the browser's storage for the
-  // page under a name of the page's choosing (`outputFile`); the next
-  // conversion removes the ones no longer offered.
-  let outputFile = null;
-  let staleOutputs = [];
-
   function convertFile() {
     if (!file || columnSelect.options.length === 0) return;
     stopJob();
     clearResult();
-    if (outputFile !== null) staleOutputs.push(outputFile);
-    outputFile = `${Date.now().toString(36)}-${Math.random().toString(36).slice(2)}.out`;
-    const remove = staleOutputs;
-    staleOutputs = [];
+    removeUnheldOutputs();
     const toEuro = direction();
     progress.max = Math.max(file.size, 1);
     progress.value = 0;
@@ -168,8 +159,7 @@
     setStatus(`Conversione di ${file.name}: 0%`);
     cancelButton.focus();
     job = startJob({ type: 'convert', file, delimiter: delimiterValue(), conventions: conventions(),
-                     column: columnSelect.value, toEuro, mode: Number(modeSelect.value),
-                     output: outputFile, remove }, (m) => {
+                     column: columnSelect.value, toEuro, mode: Number(modeSelect.value) }, (m) => {
       if (m.type === 'progress') {
         progress.value = m.done;
         // The status, which is announced, every tenth; the bar every block.
@@ -218,6 +208,25 @@
       download.focus();
     });
   }
+
+  // The converted files in the browser's storage for the page that no worker
+  // holds any more (their tab closed, their conversion cancelled): removed
+  // once the page has loaded and at each conversion. A worker holds a lock
+  // on each file it writes or offers (file-worker.js), which the browser
+  // releases when the worker ends.
+  async function removeUnheldOutputs() {
+    if (!navigator.storage || !navigator.storage.getDirectory || !navigator.locks) return;
+    try {
+      const folder = await (await navigator.storage.getDirectory()).getDirectoryHandle('converted');
+      const held = new Set((await navigator.locks.query()).held.map((lock) => lock.name));
+      for await (const name of folder.keys()) {
+        if (!held.has(`valutrix-output:${name}`)) await folder.removeEntry(name).catch(() => {});
+      }
+    } catch (e) {
+      // No such folder (nothing converted here yet), or no such storage.
+    }
+  }
+  window.addEventListener('load', () => { setTimeout(removeUnheldOutputs, 0); });
 
   function cancel() {
     if (!job) return;

@@ -210,30 +210,59 @@ test('a file of a few megabytes shows its progress and finishes; Cancel part-way
 // In a profile on the disk the worker writes the converted file into the
 // browser's storage for the page (an off-the-record context, as in the tests
 // above, keeps that storage in memory, where writing is slow, and the worker
-// goes over to Blobs after the first MiB). The download is the same, and each
-// conversion removes the file of the one before.
-test('in a profile on the disk the output goes through the page\'s storage, one file at a time', async () => {
+// goes over to Blobs after 4 MiB; so may a busy machine, and the file then
+// holds the start of the download). The download is the same; each
+// conversion removes the file of the one before; a page opened beside leaves
+// the file that the first one offers, and removes it once that tab is closed.
+test('in a profile on the disk the output goes through the page\'s storage, kept while offered', async () => {
   const context = await support.launchWithProfile(fs.mkdtempSync(path.join(work, 'profile-')),
                                                   { locale: 'it-IT', acceptDownloads: true });
   try {
-    const page = await context.newPage();
-    await page.goto(server.url);
-    await page.waitForSelector('html[data-ready="true"]');
-    const stored = () => page.evaluate(async () => {
+    const open = async () => {
+      const page = await context.newPage();
+      await page.goto(server.url);
+      await page.waitForSelector('html[data-ready="true"]');
+      return page;
+    };
+    const page = await open();
+    // The files' contents, as Latin-1 text.
+    const stored = (from = page) => from.evaluate(async () => {
       const folder = await (await navigator.storage.getDirectory()).getDirectoryHandle('converted');
-      const sizes = [];
-      for await (const handle of folder.values()) sizes.push((await handle.getFile()).size);
-      return sizes;
+      const texts = [];
+      for await (const handle of folder.values()) {
+        const bytes = new Uint8Array(await (await handle.getFile()).arrayBuffer());
+        let text = '';
+        for (let i = 0; i < bytes.length; i += 8192) text += String.fromCharCode(...bytes.subarray(i, i + 8192));
+        texts.push(text);
+      }
+      return texts;
     });
+    // One file, the start of `bytes` or all of it.
+    const holdsStartOf = (texts, bytes) => texts.length === 1 && texts[0].length > 0 &&
+      bytes.subarray(0, texts[0].length).toString('latin1') === texts[0];
     const data = priceList(100000);
     const c = { locale: 'it-IT', column: 3, toEuro: true };
     const big = await convertInPage(page, 'grande.csv', data, c);
     assert.ok(big.bytes.equals(nativeRun(data, c).stdout), 'the download is what valutrix-convert writes');
-    assert.deepEqual(await stored(), [big.bytes.length]);
+    assert.ok(holdsStartOf(await stored(), big.bytes), 'the file holds the download');
     const small = fixtures[1];
     const got = await convertInPage(page, 'listino.csv', Buffer.from(small.text), small);
     assert.equal(got.bytes.toString('latin1'), nativeRun(Buffer.from(small.text), small).stdout.toString('latin1'));
-    assert.deepEqual(await stored(), [got.bytes.length], 'the first conversion\'s file is gone');
+    const second = await stored();
+    assert.deepEqual(second, [got.bytes.toString('latin1')], 'the first conversion\'s file is gone');
+
+    const beside = await open();
+    await new Promise((resolve) => setTimeout(resolve, 500));  // past its load's clean-up
+    assert.deepEqual(await stored(beside), second, 'the file offered in the other tab stays');
+    await page.close();
+    await beside.reload();
+    await beside.waitForSelector('html[data-ready="true"]');
+    let left = null;
+    for (let i = 0; i < 100 && (left === null || left.length > 0); i += 1) {
+      await new Promise((resolve) => setTimeout(resolve, 50));
+      left = await stored(beside);
+    }
+    assert.deepEqual(left, [], 'removed once its tab is closed');
   } finally {
     await context.close();
   }
