@@ -215,7 +215,10 @@
   // on each file it writes or offers (file-worker.js), which the browser
   // releases when the worker ends.
   async function removeUnheldOutputs() {
-    if (!navigator.storage || !navigator.storage.getDirectory || !navigator.locks) return;
+    // Opened from the disk the page has no such storage, and asking costs
+    // a couple of milliseconds.
+    if (location.protocol === 'file:' || !navigator.storage || !navigator.storage.getDirectory ||
+        !navigator.locks) return;
     try {
       const folder = await (await navigator.storage.getDirectory()).getDirectoryHandle('converted');
       const held = new Set((await navigator.locks.query()).held.map((lock) => lock.name));
