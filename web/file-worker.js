@@ -163,13 +163,14 @@ const kJudgedAfter = 4 << 20;
 // room), or where writing it is slow, the output gathers into Blobs of up to
 // 16 MiB. `finish` gives the whole as one Blob.
 async function outputSink(name) {
-  const parts = [];
-  let access = null;
+  // The file comes first; once closed (slow, or a write failed) the rest
+  // goes into Blobs after the `written` bytes it holds.
   let handle = null;
+  let access = null;
   let written = 0;
   let writeMs = 0;
   let judged = false;
-  if (inWorker && name && self.navigator && navigator.storage && navigator.storage.getDirectory) {
+  if (name) {
     try {
       const folder = await (await navigator.storage.getDirectory())
         .getDirectoryHandle(kOutputFolder, { create: true });
@@ -182,25 +183,33 @@ async function outputSink(name) {
         await truncated;
         await access.close();
         access = null;
-        handle = null;
       }
     } catch (e) {
       access = null;
-      handle = null;
     }
   }
+  const closeFile = () => {
+    try {
+      access.flush();
+    } catch (e) {
+      // after a failed write: what was written whole stays
+    }
+    access.close();
+    access = null;
+  };
   // Fewer, larger Blobs cost the thread less than one per block.
+  const blobs = [];
   let pending = null;
   let used = 0;
   const flush = () => {
-    if (used > 0) parts.push(new Blob([pending.subarray(0, used)]));
+    if (used > 0) blobs.push(new Blob([pending.subarray(0, used)]));
     used = 0;
   };
   const toBlobs = (bytes) => {
     if (pending === null) pending = new Uint8Array(kPending);
     if (used + bytes.length > pending.length) flush();
     if (bytes.length > pending.length) {
-      parts.push(new Blob([bytes]));
+      blobs.push(new Blob([bytes]));
     } else {
       pending.set(bytes, used);
       used += bytes.length;
@@ -215,34 +224,21 @@ async function outputSink(name) {
           writeMs += performance.now() - before;
           if (judged || written < kJudgedAfter) return;
           judged = true;
-          if (writeMs <= kSlowWriteMsPerMiB * (written / (1 << 20))) return;
           // Slow: what is written stays, the rest goes into Blobs.
-          access.flush();
-          access.close();
-          access = null;
-          parts.push(handle);
+          if (writeMs > kSlowWriteMsPerMiB * (written / (1 << 20))) closeFile();
           return;
         } catch (e) {
-          // On into Blobs after what the file holds so far (cut to the
-          // bytes written whole at `finish`).
-          access.close();
-          access = null;
-          parts.push(handle);
+          // No room: on into Blobs after what the file holds so far.
+          closeFile();
         }
       }
       toBlobs(bytes);
     },
     async finish(type) {
-      if (access !== null) {
-        access.flush();
-        access.close();
-        access = null;
-        parts.push(handle);
-      }
+      if (access !== null) closeFile();
       flush();
-      const blobs = [];
-      for (const part of parts) blobs.push(part instanceof Blob ? part : (await part.getFile()).slice(0, written));
-      return new Blob(blobs, { type });
+      const head = written > 0 ? [(await handle.getFile()).slice(0, written)] : [];
+      return new Blob([...head, ...blobs], { type });
     },
   };
 }
