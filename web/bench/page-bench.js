@@ -4,7 +4,8 @@
 //   - the time from navigation to ready for input, opened from the disk in a
 //     fresh browser context each time, beside the same time for a bare page
 //     with the same controls and style and one deferred script instead of the
-//     page's (what such a page costs in this browser);
+//     page's (what such a page costs in this browser), the two loaded in
+//     turns;
 //   - the time of the first conversion after a load (a click 100 ms after
 //     ready, as soon as a user could) beside the next ones;
 //   - the time of one conversion in the page, over the amount texts of two
@@ -53,16 +54,22 @@ const median = (values) => { const v = [...values].sort((a, b) => a - b); return
 const lines = (file) => fs.readFileSync(file, 'utf8').split('\n').filter((t, i, all) => i < all.length - 1 || t !== '');
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'valutrix-page-bench-'));
 
-// Milliseconds from navigation to the page's 'valutrix-ready' mark, `loads` times.
-async function readyTimes(browser, url) {
-  const times = [];
+// Milliseconds from navigation to the 'valutrix-ready' mark of each page,
+// `loads` times, the pages taking turns, so that both meet the machine's
+// drifting speed alike: with all the loads of the bare page before all of
+// the page's, three runs of one build gave ratios of 1.34, 1.43 and 1.52;
+// taking turns, four runs gave 1.27 to 1.34.
+async function readyTimes(browser, urls) {
+  const times = urls.map(() => []);
   for (let i = 0; i < loads; i += 1) {
-    const context = await browser.newContext({ locale: 'en-US' });
-    const page = await context.newPage();
-    await page.goto(url);
-    await page.waitForSelector('html[data-ready="true"]');
-    times.push(await page.evaluate(() => performance.getEntriesByName('valutrix-ready')[0].startTime));
-    await context.close();
+    for (const [k, url] of urls.entries()) {
+      const context = await browser.newContext({ locale: 'en-US' });
+      const page = await context.newPage();
+      await page.goto(url);
+      await page.waitForSelector('html[data-ready="true"]');
+      times[k].push(await page.evaluate(() => performance.getEntriesByName('valutrix-ready')[0].startTime));
+      await context.close();
+    }
   }
   return times;
 }
@@ -232,8 +239,8 @@ async function firstConversionTimes(browser, url, captionFirst) {
   fs.writeFileSync(path.join(bare, 'bare.js'), "setTimeout(() => { performance.mark('valutrix-ready'); " +
     "document.documentElement.dataset.ready = 'true'; }, 0);\n");
   const browser = await chromium.launch({ executablePath: chromiumPath, args: browserArgs });
-  const floor = await readyTimes(browser, pathToFileURL(path.join(bare, 'index.html')).href);
-  const ready = await readyTimes(browser, pathToFileURL(path.join(site, 'index.html')).href);
+  const [floor, ready] = await readyTimes(browser, [pathToFileURL(path.join(bare, 'index.html')).href,
+                                                    pathToFileURL(path.join(site, 'index.html')).href]);
   const clicks = await firstConversionTimes(browser, pathToFileURL(path.join(site, 'index.html')).href, false);
   const afterCaption = await firstConversionTimes(browser, pathToFileURL(path.join(site, 'index.html')).href, true);
   await browser.close();
