@@ -212,8 +212,11 @@
   // The converted files in the browser's storage for the page that no worker
   // holds any more (their tab closed, their conversion cancelled): removed
   // once the page has loaded and at each conversion. A worker holds a lock
-  // on each file it writes or offers (file-worker.js), which the browser
-  // releases when the worker ends.
+  // on each file it writes or offers (file-worker.js's kOutputFolder and
+  // kOutputLock), taken before the file is made and released when the worker
+  // ends. So the files are listed before the locks are asked for: a file
+  // made after the locks were seen, by this tab's next conversion or
+  // another tab's, must not look unheld.
   async function removeUnheldOutputs() {
     // Opened from the disk the page has no such storage, and asking costs
     // a couple of milliseconds.
@@ -221,8 +224,10 @@
         !navigator.locks) return;
     try {
       const folder = await (await navigator.storage.getDirectory()).getDirectoryHandle('converted');
+      const names = [];
+      for await (const name of folder.keys()) names.push(name);
       const held = new Set((await navigator.locks.query()).held.map((lock) => lock.name));
-      for await (const name of folder.keys()) {
+      for (const name of names) {
         if (!held.has(`valutrix-output:${name}`)) await folder.removeEntry(name).catch(() => {});
       }
     } catch (e) {

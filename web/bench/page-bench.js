@@ -58,7 +58,7 @@ const work = fs.mkdtempSync(path.join(os.tmpdir(), 'valutrix-page-bench-'));
 // `loads` times, the pages taking turns, so that both meet the machine's
 // drifting speed alike: with all the loads of the bare page before all of
 // the page's, three runs of one build gave ratios of 1.34, 1.43 and 1.52;
-// taking turns, four runs gave 1.27 to 1.34.
+// taking turns, five runs gave 1.27 to 1.39.
 async function readyTimes(browser, urls) {
   const times = urls.map(() => []);
   for (let i = 0; i < loads; i += 1) {
