@@ -67,12 +67,8 @@ test-soft: build
 # The core, the batch converter and their tests cross-built for ARM64 and run
 # under qemu-user, then the same comparison against the dev build's converter
 # (a million texts per direction and decimal mark, legacy mode and --audit).
-test-arm64: build
-	@scripts/install-deps.sh cross
-	cmake --preset arm64 -DVALUTRIX_E2E_COUNT=1000000 >/dev/null
-	cmake --build --preset arm64 -j $(JOBS)
-	ctest --preset arm64 -j $(JOBS) -LE e2e
-	ctest --preset arm64 -L e2e --verbose
+test-arm64:
+	@$(MAKE) --no-print-directory test-arches ARCHES=arm64 ARCH_TEXTS=1000000
 
 # The same for every Debian architecture tested (the presets of the same
 # names, toolchains in cmake/): i386 on the x87 unit, run directly where the

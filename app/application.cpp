@@ -69,7 +69,7 @@ TApplication::TApplication(int& argc, char** argv)
     setWindowIcon(QIcon(QPixmap(valutrix_xpm)));
     setApplicationVersion(QStringLiteral(VALUTRIX_VERSION));
     // Lets the desktop match the window to the installed desktop entry.
-    setDesktopFileName(QStringLiteral("io.github.valutrix.Valutrix"));
+    setDesktopFileName(QStringLiteral(VALUTRIX_APP_ID));
     new EndSignalWatcher(this);
 }
 

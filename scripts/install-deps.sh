@@ -55,9 +55,8 @@ group_cross=(g++-aarch64-linux-gnu g++-i686-linux-gnu g++-arm-linux-gnueabihf g+
 group_web=(emscripten nodejs chromium python3)
 command -v npm >/dev/null || group_web+=(npm)
 
-# Locales that the tests use: Italian and English number conventions, and
-# Pashto's, whose decimal separator takes two bytes in UTF-8.
-test_locales=(it_IT en_US ps_AF)
+# Locales that the tests use, listed in tests/locales.txt.
+mapfile -t test_locales < <(grep -v '^#' "$(dirname "${BASH_SOURCE[0]}")/../tests/locales.txt")
 
 usage() { echo "usage: $0 [build|run|test|bench|gui|deb|cross|web|format|all]..." >&2; exit 2; }
 
