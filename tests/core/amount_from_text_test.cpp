@@ -223,6 +223,43 @@ TEST(AmountFromText, LongDigitRunsRoundStepByStep) {
         BitsOf(ScaleByPowerOfTen(StepByStep("12345678901234567890123456789"), -4)));
 }
 
+// An amount read, narrowed to double, written to 15 digits and read again:
+// the text written is the same both times, and the second double is the one
+// nearest that text.
+TEST(AmountFromText, WrittenAndReadAgain) {
+    struct RoundTrip {
+        const char* text;
+        double value;         // the text's amount as a double
+        const char* written;  // that double to 15 digits (rounded from 18)
+        double readBack;      // the written text's amount as a double
+    };
+    const RoundTrip cases[] = {
+        // The text rounds up by almost half its last digit, and the double of
+        // the text lies a little further still: 32 units in the last place,
+        // more than 5e-15 of the magnitude.
+        {",0000000000000100000000001731502397", 0x1.6849b86a2d84ep-47, "1,00000000001732E-14",
+            0x1.6849b86a2d86ep-47},
+        // 1,4608673182026149961...E184 is ...261500 to 18 digits, written
+        // ...262: past half a unit of the 15th digit by a little.
+        {"1,4608673182026149961E184", 0x1.b81257697c002p+611, "1,46086731820262E184",
+            0x1.b81257697c01dp+611},
+        {"9,999999999999996", 0x1.3fffffffffffep+3, "10", 10},  // carried into a new digit
+        {"123456789012345,67", 0x1.c12218377de6bp+46, "123456789012346", 123456789012346},
+        // The smallest normal double reads back as a subnormal.
+        {"2,2250738585072014E-308", 0x1p-1022, "2,2250738585072E-308", 0x0.ffffffffffffdp-1022},
+        {"4,9406564584124654E-324", 0x1p-1074, "4,94065645841247E-324", 0x1p-1074},
+    };
+    for (const auto& c : cases) {
+        const double value = NarrowToDouble(AmountFromText(c.text, ','));
+        EXPECT_EQ(BitsOf(value), BitsOf(c.value)) << c.text;
+        const std::string written = AmountToText(value, ',');
+        EXPECT_EQ(written, c.written) << c.text;
+        const double readBack = NarrowToDouble(AmountFromText(written, ','));
+        EXPECT_EQ(BitsOf(readBack), BitsOf(c.readBack)) << c.text;
+        EXPECT_EQ(AmountToText(readBack, ','), written) << c.text;
+    }
+}
+
 TEST(AmountFromText, LongTextsAreReadWhole) {
     std::string longZeros = "0," + std::string(32764, '0') + "1";
     EXPECT_EQ(AmountFromText(longZeros, ','), Extended(0)) << "n far below -5120";
