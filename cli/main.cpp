@@ -111,6 +111,7 @@ int UsageError(std::string_view problem) {
 }
 
 int Run(int argc, char** argv) {
+    IgnoreFileSizeSignal();
     Options options;
     if (const std::string problem = ParseOptions(argc, argv, options); !problem.empty())
         return UsageError(problem);
@@ -133,7 +134,7 @@ int Run(int argc, char** argv) {
     Output err(STDERR_FILENO);
     OutputFile file;
     if (!options.output.empty()) {
-        if (const int error = file.Open(options.output)) return IoError(options.output, error, err);
+        if (const int error = file.Open(options.output)) return IoError(file.Failed(), error, err);
     }
     Output out(options.output.empty() ? STDOUT_FILENO : file.fd());
     const std::string_view outName =
