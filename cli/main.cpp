@@ -28,6 +28,7 @@
 #include "core/locale_number.h"
 #include "core/locale_state.h"
 #include "table/amount_cell.h"
+#include "table/cell_text.h"
 
 #ifndef VALUTRIX_VERSION
 #error "VALUTRIX_VERSION is set by cli/CMakeLists.txt from the project version"
@@ -103,7 +104,7 @@ constexpr std::string_view kHelp =
 int UsageError(std::string_view problem) {
     std::string text(kProgram);
     text += ": ";
-    text += problem;
+    text += valutrix::table::VisibleText(problem);
     text += '\n';
     text += kUsage;
     WriteNow(STDERR_FILENO, text);
