@@ -94,7 +94,10 @@ TEST(ConvertCommand, SplitsLines) {
         {"blanks are the amount's own", kItalian, {"--to-euro"}, "  10000  \n\t10000\n", "5,16\n\n",
             Line(2, NotValid("\\t10000")), 1},
         {"a NUL is no part of an amount", kItalian, {"--to-euro"},
-            std::string("1000\0" "0\n1000\n", 11), "\n0,52\n", Line(1, HoldsNul("1000\\0000")), 1},
+            std::string("1000\0"
+                        "0\n1000\n",
+                11),
+            "\n0,52\n", Line(1, HoldsNul("1000\\0000")), 1},
     });
 }
 
