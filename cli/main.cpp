@@ -28,6 +28,7 @@
 #include "core/locale_number.h"
 #include "core/locale_state.h"
 #include "table/amount_cell.h"
+#include "table/cell_text.h"
 
 #ifndef VALUTRIX_VERSION
 #error "VALUTRIX_VERSION is set by cli/CMakeLists.txt from the project version"
@@ -59,8 +60,10 @@ constexpr std::string_view kHelp =
     "              rounded away from zero, euro always with two decimals\n"
     "  --audit     both results on each line, 'LEGACY<tab>LEGAL<tab>same' or\n"
     "              '...<tab>differs', and a count of the differences at the end\n"
-    "  --output FILE  write to FILE instead of standard output; FILE is replaced\n"
-    "              only once all the input is read (it may be an input itself)\n"
+    "  --output FILE  write to FILE instead of standard output ('-': standard\n"
+    "              output); FILE is replaced only once all the input is read (it\n"
+    "              may be an input itself), keeping its owner, group and mode;\n"
+    "              a link is followed and kept; a device or FIFO is written directly\n"
     "  --help      show this help and exit\n"
     "  --version   show the version and exit\n"
     "  --          end of options; every argument after it is an amount or a FILE\n"
@@ -78,7 +81,7 @@ constexpr std::string_view kHelp =
     "other ('-' or none: standard input), each with its own header.\n"
     "  --csv            convert the amount columns of a table\n"
     "  --column COLUMN  an amount column, by its header text or its number from\n"
-    "                   1; once or more\n"
+    "                   1 ('name:TEXT' for a header text of digits); once or more\n"
     "  --name TEXT      the header of the new column (a single --column);\n"
     "                   default 'COLUMN in euro' or 'COLUMN in lire'\n"
     "  --replace        the result in place of the amount, the header kept\n"
@@ -103,7 +106,7 @@ constexpr std::string_view kHelp =
 int UsageError(std::string_view problem) {
     std::string text(kProgram);
     text += ": ";
-    text += problem;
+    text += valutrix::table::VisibleText(problem);
     text += '\n';
     text += kUsage;
     WriteNow(STDERR_FILENO, text);
@@ -111,6 +114,7 @@ int UsageError(std::string_view problem) {
 }
 
 int Run(int argc, char** argv) {
+    IgnoreFileSizeSignal();
     Options options;
     if (const std::string problem = ParseOptions(argc, argv, options); !problem.empty())
         return UsageError(problem);
@@ -133,7 +137,7 @@ int Run(int argc, char** argv) {
     Output err(STDERR_FILENO);
     OutputFile file;
     if (!options.output.empty()) {
-        if (const int error = file.Open(options.output)) return IoError(options.output, error, err);
+        if (const int error = file.Open(options.output)) return IoError(file.Failed(), error, err);
     }
     Output out(options.output.empty() ? STDOUT_FILENO : file.fd());
     const std::string_view outName =

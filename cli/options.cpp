@@ -77,7 +77,7 @@ std::string ParseOptions(int argc, const char* const* argv, Options& options) {
             tableOnly.push_back(arg);
         } else if (arg == "--output") {
             if (value.empty()) return "--output needs a file name";
-            options.output = value;
+            options.output = value == "-" ? std::string() : std::string(value);  // standard output
         } else {
             return "unknown option '" + std::string(arg) + "'";
         }

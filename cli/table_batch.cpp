@@ -10,6 +10,7 @@
 
 #include "cli/line_batch.h"
 #include "cli/report.h"
+#include "table/cell_text.h"
 #include "table/table_converter.h"
 
 namespace valutrix::cli {
@@ -29,7 +30,7 @@ void WriteMessages(std::string_view file, std::vector<table::TableMessage>& mess
         err.Append(kProgram);
         err.Append(": ");
         if (!file.empty()) {
-            err.Append(file);
+            err.Append(table::VisibleText(file));
             err.Append(": ");
         }
         err.Append(m.Text());
@@ -40,13 +41,20 @@ void WriteMessages(std::string_view file, std::vector<table::TableMessage>& mess
 
 // One file through its own converter. Returns kExitUsage for a column that
 // is not there, else 0; sets `readError` to the errno of a failed read.
+// `close` is the line end that the previous file's last record lacks: it
+// goes out before this file's first bytes, and this file's own takes its
+// place.
 int ConvertFile(const table::TableOptions& tableOptions, int fd, std::string_view file, char* block,
-    Output& out, Output& err, Totals& totals, int& readError) {
+    Output& out, Output& err, Totals& totals, int& readError, std::string& close) {
     table::TableConverter converter(tableOptions);
     std::string converted;
     std::vector<table::TableMessage> messages;
     const bool terminal = ::isatty(STDOUT_FILENO) == 1 || ::isatty(STDERR_FILENO) == 1;
     auto deliver = [&](table::TableStatus status) {
+        if (!converted.empty() && !close.empty()) {
+            out.Append(close);
+            close.clear();
+        }
         out.Append(converted);
         converted.clear();
         WriteMessages(file, messages, err);
@@ -79,13 +87,14 @@ int ConvertFile(const table::TableOptions& tableOptions, int fd, std::string_vie
         err.Append(kProgram);
         err.Append(": ");
         if (!file.empty()) {
-            err.Append(file);
+            err.Append(table::VisibleText(file));
             err.Append(": ");
         }
         err.Append(converter.ColumnError());
         err.Append('\n');
         return kExitUsage;
     }
+    if (const std::string_view end = converter.LineEndToClose(); !end.empty()) close = end;
     totals.anyFailed = totals.anyFailed || converter.AnyFailed();
     totals.compared += converter.Compared();
     totals.differing += converter.Differing();
@@ -114,6 +123,7 @@ int ConvertTables(const Options& options, char mark, const NumberConventions& co
     if (files.empty()) files.emplace_back("-");
     std::unique_ptr<char[]> block(new char[kInputBlock]);
     Totals totals;
+    std::string close;
     for (const std::string& file : files) {
         const bool standardInput = file == "-";
         const int fd = standardInput ? STDIN_FILENO : ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
@@ -124,7 +134,7 @@ int ConvertTables(const Options& options, char mark, const NumberConventions& co
         }
         int readError = 0;
         const int status = ConvertFile(tableOptions, fd, standardInput ? std::string_view() : file,
-            block.get(), out, err, totals, readError);
+            block.get(), out, err, totals, readError, close);
         if (!standardInput) ::close(fd);
         if (status == kExitUsage) {
             out.Flush();

@@ -4,10 +4,18 @@
 #include "core/exceptions.h"
 #include "core/legal.h"
 #include "core/message.h"
+#include "table/cell_text.h"
 
 namespace valutrix::table {
 
 bool AmountConverter::Convert(std::string_view text) {
+    // The window's field cannot hold a NUL, and its readers stop at one; in
+    // a file's bytes it is no part of an amount, so the text is refused
+    // whole rather than read up to it.
+    if (text.find('\0') != std::string_view::npos) {
+        message_ = "'" + VisibleText(text) + "' is not a valid amount: it holds a NUL byte.";
+        return false;
+    }
     try {
         const bool toEuro = direction_ == Direction::ToEuro;
         if (mode_ != Mode::Legal) {
@@ -26,7 +34,8 @@ bool AmountConverter::Convert(std::string_view text) {
         if (mode_ == Mode::Audit) same_ = SameAmount(result_, legal_, mark_);
         return true;
     } catch (const Exception& e) {
-        message_ = MessageWithFullStop(e.Message());
+        // The window's message, the text it quotes made safe for a terminal.
+        message_ = VisibleText(MessageWithFullStop(e.Message()));
         return false;
     }
 }

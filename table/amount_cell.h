@@ -27,9 +27,14 @@ public:
     // Converts `text`. True when it converted: Result() is the window's
     // result (--legal: the legal one), and with Mode::Audit Legal() and
     // Same() are set too. False when it failed: Message() is the error
-    // dialog's message with its full stop.
+    // dialog's message with its full stop, its control bytes written as
+    // VisibleText writes them. A text holding a NUL fails in every mode.
     //   "10000" (mark ',', ToEuro) -> true, Result() "5,16"
     //   "abc"                      -> false, Message() "'abc' is not a valid floating point value."
+    //   "10\r00"                   -> false, Message() "'10\r00' is not a valid ..." (a
+    //                                 backslash and an 'r' in the message)
+    //   "1000\0" "0"               -> false, Message() "'1000\0000' is not a valid amount: it
+    //                                 holds a NUL byte."
     bool Convert(std::string_view text);
 
     const std::string& Result() const { return result_; }

@@ -19,6 +19,13 @@ std::string_view FieldText(std::string_view bytes, bool quoted, std::string& scr
 //   "5,16" under ';' -> 5,16   under ',' -> "5,16"
 void AppendCell(std::string& out, std::string_view text, char delimiter);
 
+// `text` as a message quotes it: each control byte (below 0x20, and 0x7F)
+// written as C writes it in a string, so that a message stays one line and
+// no byte of the input reaches a terminal as a control sequence; every other
+// byte as it is.
+//   "1000\n0"  -> `1000\n0`,   "\x1B[2J" -> `\033[2J`,   "1000\0" -> `1000\000`
+std::string VisibleText(std::string_view text);
+
 // Calls f(index, text, end) for each field of one whole record (its bytes
 // without the line end), split as the scanner splits it: `index` counts from
 // 0, `end` is the offset just after the field's bytes. With `byteOrderMark`

@@ -17,6 +17,93 @@ RecordScanner::RecordScanner(char delimiter, std::size_t limit)
     special_['\n'] = true;
 }
 
+// One byte of the first record, to find how its line ends: the state
+// machine of the scan below, reduced to what decides it. Returns true when
+// `c` is a '\n' outside quotes: the line end is '\n' (and a '\r' before
+// it its part, a '\r' anywhere else data).
+bool RecordScanner::Decide(char c) {
+    // A '\r' counts once a byte follows it: one that ends the input is data,
+    // as in a last record.
+    crSeen_ = crSeen_ || crLast_;
+    crLast_ = false;
+    for (;;) {
+        switch (firstState_) {
+            case State::Bom0:
+            case State::Bom1:
+            case State::Bom2: {
+                const int matched = static_cast<int>(firstState_) - static_cast<int>(State::Bom0);
+                if (static_cast<unsigned char>(c) == kBom[matched]) {
+                    firstState_ =
+                        matched == 2 ? State::FieldStart : static_cast<State>(matched + 1);
+                    return false;
+                }
+                firstState_ = matched == 0 ? State::FieldStart : State::Unquoted;
+                continue;
+            }
+            case State::FieldStart:
+                if (c == '"') {
+                    firstState_ = State::Quoted;
+                    return false;
+                }
+                firstState_ = State::Unquoted;
+                continue;
+            case State::Unquoted:
+                if (c == delimiter_) {
+                    firstState_ = State::FieldStart;
+                } else if (c == '\r') {
+                    crLast_ = true;
+                } else if (c == '\n') {
+                    newline_ = '\n';
+                    return true;
+                }
+                return false;
+            case State::Quoted:
+                if (c == '"') firstState_ = State::QuoteSeen;
+                return false;
+            case State::QuoteSeen:
+                if (c == '"') {
+                    firstState_ = State::Quoted;
+                    return false;
+                }
+                firstState_ = State::Unquoted;
+                continue;
+        }
+    }
+}
+
+void RecordScanner::Feed(std::string_view block, RecordSink& sink) {
+    if (newline_ != 0) return Scan(block, sink);
+    // The first record is held until its line end is known: up to a '\n'
+    // outside quotes, or, for at most the limit and three bytes (a record at
+    // the limit with its CR LF, and one more), as far as there
+    // is none: '\r' then when one came outside quotes.
+    std::size_t used = 0;
+    bool decided = false;
+    while (used < block.size() && !decided) {
+        if (held_.size() + used > limit_ + 2) {
+            newline_ = crSeen_ || crLast_ ? '\r' : '\n';
+            decided = true;
+            break;
+        }
+        decided = Decide(block[used++]);
+    }
+    held_.append(block.substr(0, used));
+    if (!decided) return;
+    UseLineEnd(sink);
+    Scan(block.substr(used), sink);
+}
+
+// The line end is known: the held start of the input is scanned with it.
+void RecordScanner::UseLineEnd(RecordSink& sink) {
+    if (newline_ == '\r') {
+        special_['\n'] = false;
+        special_['\r'] = true;
+    }
+    const std::string held = std::move(held_);
+    held_.clear();
+    Scan(held, sink);
+}
+
 void RecordScanner::StartRecord() {
     fields_.clear();
     fieldCount_ = 0;
@@ -58,7 +145,7 @@ Record RecordScanner::HeldRecord(std::string_view bytes, std::string_view lineEn
 }
 
 bool RecordScanner::SkipToLineEnd(const char*& p, const char* end) {
-    const void* newline = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+    const void* newline = std::memchr(p, newline_, static_cast<std::size_t>(end - p));
     const char* const stop = newline ? static_cast<const char*>(newline) : end;
     const void* quote = std::memchr(p, '"', static_cast<std::size_t>(stop - p));
     const char* const upto = quote ? static_cast<const char*>(quote) : stop;
@@ -80,7 +167,7 @@ bool RecordScanner::SkipToLineEnd(const char*& p, const char* end) {
     return newline != nullptr;
 }
 
-void RecordScanner::Feed(std::string_view block, RecordSink& sink) {
+void RecordScanner::Scan(std::string_view block, RecordSink& sink) {
     const char* p = block.data();
     const char* const end = p + block.size();
     // Where the current record's bytes in this block begin; only the first
@@ -136,11 +223,13 @@ void RecordScanner::Feed(std::string_view block, RecordSink& sink) {
                         break;
                     }
                 }
-                // '\n': the record ends. A '\r' before it, outside quotes
-                // (a closing quote would stand between), is the line end's.
+                // The line end: the record ends. With '\n' line ends, a '\r'
+                // before it, outside quotes (a closing quote would stand
+                // between), is the line end's.
                 const std::size_t length = offset(p);
                 const bool cr =
-                    p > record ? p[-1] == '\r' : !pending_.empty() && pending_.back() == '\r';
+                    newline_ == '\n' &&
+                    (p > record ? p[-1] == '\r' : !pending_.empty() && pending_.back() == '\r');
                 const std::size_t dataEnd = cr && !long_ ? length - 1 : length;
                 EndField(dataEnd);
                 if (long_ || length > limit_ + 1) {
@@ -158,7 +247,7 @@ void RecordScanner::Feed(std::string_view block, RecordSink& sink) {
                         bytes = pending_;
                     }
                     bytes = bytes.substr(0, dataEnd);
-                    EndRecord(bytes, cr ? "\r\n" : "\n", sink);
+                    EndRecord(bytes, cr ? "\r\n" : newline_ == '\r' ? "\r" : "\n", sink);
                 }
                 pending_.clear();
                 ++line_;
@@ -170,7 +259,7 @@ void RecordScanner::Feed(std::string_view block, RecordSink& sink) {
             case State::Quoted: {
                 const void* quote = std::memchr(p, '"', static_cast<std::size_t>(end - p));
                 const char* const stop = quote ? static_cast<const char*>(quote) : end;
-                line_ += static_cast<std::uint64_t>(std::count(p, stop, '\n'));
+                line_ += static_cast<std::uint64_t>(std::count(p, stop, newline_));
                 p = stop;
                 if (quote) {
                     ++p;
@@ -203,6 +292,12 @@ void RecordScanner::Feed(std::string_view block, RecordSink& sink) {
 }
 
 void RecordScanner::Finish(RecordSink& sink) {
+    if (newline_ == 0) {
+        // The input ended with no '\n' outside quotes: a '\r' outside
+        // quotes, if one came before its last byte, ends the records.
+        newline_ = crSeen_ ? '\r' : '\n';
+        UseLineEnd(sink);
+    }
     if (state_ == State::Bom0) return;  // no input at all
     if (!long_ && pending_.empty() && state_ == State::FieldStart && fieldCount_ == 0) {
         state_ = State::FieldStart;

@@ -7,10 +7,13 @@
 // encoding, is data: only the separator, '"' and '\n' are looked at.
 //
 // A record ends at a '\n' outside quotes; a '\r' just before it belongs to
-// the line end. A last record without '\n' counts, a '\r' at its end
-// included (as the line mode takes a last line). A UTF-8 byte-order mark at
-// the very start of the input is part of the first record's bytes but not of
-// its first field.
+// the line end, and a '\r' anywhere else is data. An input that has a '\r'
+// outside quotes and no '\n' outside quotes up to there, its end or the limit
+// (a file of old Macintosh line ends, CR alone) has '\r' as its line end
+// instead, and '\n' is data there. The first record is held until that is
+// known: at most the limit and three bytes. A last record without '\n' counts, a '\r'
+// at its end included (as the line mode takes a last line). A UTF-8 byte-order mark at the very
+// start of the input is part of the first record's bytes but not of its first field.
 //
 // A record is held whole up to `limit` bytes (its line end not counted); a
 // longer one is handed on in pieces as it comes, unsplit, so memory stays
@@ -89,9 +92,16 @@ public:
     // At the end of the input: the last record, if any bytes of it came.
     void Finish(RecordSink& sink);
 
+    // The byte that ends a record: '\n' (a '\r' before it is the line end's
+    // too), or '\r' for CR line ends. 0 until it is known.
+    char LineEnd() const { return newline_; }
+
 private:
     enum class State : std::uint8_t { Bom0, Bom1, Bom2, FieldStart, Unquoted, Quoted, QuoteSeen };
 
+    void Scan(std::string_view block, RecordSink& sink);
+    bool Decide(char c);
+    void UseLineEnd(RecordSink& sink);
     void EndField(std::size_t end);
     // Moves p over the fields that are not located, to the record's '\n'
     // (true), or to the end of the block or past a quote (false).
@@ -116,6 +126,13 @@ private:
     std::size_t fieldCount_ = 0;
     std::vector<Field> fields_;
     bool byteOrderMark_ = false;  // the record being read begins with one
+    // Until the first record's line end is found: its bytes, and the state
+    // of the look for it (a '\r' outside quotes seen, before a byte or last).
+    char newline_ = 0;
+    std::string held_;
+    State firstState_ = State::Bom0;
+    bool crSeen_ = false;
+    bool crLast_ = false;
 };
 
 }  // namespace valutrix::table

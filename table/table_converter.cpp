@@ -28,9 +28,24 @@ std::size_t ColumnNumber(std::string_view text) {
     return n == 0 ? SIZE_MAX : n;  // "0" names no column
 }
 
+// A --column value: "name:TEXT" is the header text TEXT, whatever it is;
+// otherwise digits are a number and anything else a header text.
+struct AskedColumn {
+    std::size_t number = 0;  // 0: by name
+    std::string_view name;
+};
+
+AskedColumn Asked(std::string_view text) {
+    if (text.substr(0, kNamePrefix.size()) == kNamePrefix)
+        return {0, text.substr(kNamePrefix.size())};
+    const std::size_t n = ColumnNumber(text);
+    return n == 0 ? AskedColumn{0, text} : AskedColumn{n, {}};
+}
+
+// A header text or a --column value as a message quotes it.
 std::string Quoted(std::string_view text) {
     std::string s = "'";
-    s.append(text);
+    s.append(VisibleText(text));
     s += '\'';
     return s;
 }
@@ -59,7 +74,7 @@ TableConverter::TableConverter(TableOptions options)
     }
     headerDone_ = true;
     for (const std::string& c : options_.columns) {
-        const std::size_t n = ColumnNumber(c);
+        const std::size_t n = Asked(c).number;
         if (n == 0) {
             FailColumns("without a header, columns are given by number, not " + Quoted(c));
             return;
@@ -117,8 +132,20 @@ void TableConverter::Fail(std::uint64_t line, std::size_t column, std::string_vi
     messages_->push_back(std::move(m));
 }
 
+std::string_view TableConverter::LineEndToClose() const {
+    if (!open_) return {};
+    if (!lineEnd_.empty()) return lineEnd_;
+    return scanner_.LineEnd() == '\r' ? "\r" : "\n";
+}
+
+void TableConverter::Ended(std::string_view lineEnd) {
+    open_ = lineEnd.empty();
+    if (lineEnd_.empty()) lineEnd_ = lineEnd;
+}
+
 void TableConverter::OnRecord(const Record& record) {
     if (status_ != TableStatus::Converting) return;
+    Ended(record.lineEnd);
     if (record.unclosedQuote) {
         // Everything from the record's start to the end of the input is one
         // record: passed through as it is, rather than guessed at.
@@ -145,6 +172,8 @@ void TableConverter::OnLongRecordBytes(std::string_view bytes) {
         }
     }
     out_->append(bytes);
+    // A long record's last piece holds its line end, if it has one.
+    if (!bytes.empty()) open_ = bytes.back() != scanner_.LineEnd();
 }
 
 void TableConverter::OnLongRecordEnd(
@@ -158,42 +187,63 @@ void TableConverter::OnLongRecordEnd(
 }
 
 void TableConverter::ResolveColumns(const Record& header) {
-    const std::size_t wanted = options_.columns.size();
-    std::vector<std::size_t> found(wanted, SIZE_MAX);
-    std::vector<std::string> names(wanted);
+    std::vector<std::string> texts;
     std::string listing;
-    std::size_t count = 0;
     ForEachField(header.bytes, options_.delimiter, header.byteOrderMark,
-        [&](std::size_t index, std::string_view text, std::size_t) {
-            count = index + 1;
-            if (!listing.empty()) listing += ", ";
+        [&](std::size_t, std::string_view text, std::size_t) {
+            if (!texts.empty()) listing += ", ";
             listing += Quoted(text);
-            for (std::size_t k = 0; k < wanted; ++k) {
-                const std::string& asked = options_.columns[k];
-                const std::size_t n = ColumnNumber(asked);
-                if (found[k] == SIZE_MAX && (n == 0 ? text == asked : n == index + 1)) {
-                    found[k] = index;
-                    names[k] = text;
-                }
-            }
+            texts.emplace_back(text);
         });
-    for (std::size_t k = 0; k < wanted; ++k) {
-        if (found[k] == SIZE_MAX) {
-            const std::string& asked = options_.columns[k];
-            const std::string what = ColumnNumber(asked) == 0 ? Quoted(asked) : std::string(asked);
-            return FailColumns("no column " + what + " in the header; its columns are " + listing);
+    auto named = [&](std::string_view name) {
+        std::vector<std::size_t> at;
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            if (texts[i] == name) at.push_back(i);
         }
-        for (std::size_t j = 0; j < k; ++j) {
-            if (found[j] == found[k]) {
-                FailColumns("column " + Quoted(names[k]) + " is named twice");
-                return;
+        return at;
+    };
+    for (const std::string& given : options_.columns) {
+        const AskedColumn asked = Asked(given);
+        std::size_t index = SIZE_MAX;
+        if (asked.number == 0) {
+            const std::vector<std::size_t> at = named(asked.name);
+            if (at.empty()) {
+                return FailColumns("no column " + Quoted(asked.name) +
+                                   " in the header; its columns are " + listing);
             }
+            if (at.size() > 1) {
+                std::string numbers;
+                for (const std::size_t i : at) {
+                    if (!numbers.empty()) numbers += i == at.back() ? " and " : ", ";
+                    numbers += std::to_string(i + 1);
+                }
+                return FailColumns("columns " + numbers + " are all named " + Quoted(asked.name) +
+                                   "; choose one by its number");
+            }
+            index = at.front();
+        } else if (asked.number <= texts.size()) {
+            index = asked.number - 1;
+        } else {
+            // Digits are a number; a header text of digits is asked for with
+            // the prefix.
+            const std::vector<std::size_t> at = named(given);
+            std::string text = "no column " + given + " in the header";
+            if (!at.empty()) {
+                text += " (column " + std::to_string(at.front() + 1) + " is named " +
+                        Quoted(given) + ": --column " + std::string(kNamePrefix) + given +
+                        " takes it by its name)";
+            }
+            return FailColumns(text + "; its columns are " + listing);
         }
-        columns_.push_back(Column{found[k], names[k]});
+        for (const Column& c : columns_) {
+            if (c.index == index)
+                return FailColumns("column " + Quoted(texts[index]) + " is named twice");
+        }
+        columns_.push_back(Column{index, texts[index]});
     }
     std::sort(columns_.begin(), columns_.end(),
         [](const Column& a, const Column& b) { return a.index < b.index; });
-    required_ = count;
+    required_ = texts.size();
     scanner_.SetFieldLimit(columns_.empty() ? 0 : columns_.back().index + 1);
 }
 

@@ -45,6 +45,9 @@
 
 namespace valutrix::table {
 
+// Before a --column value: the rest is a header text, even when it is digits.
+inline constexpr std::string_view kNamePrefix = "name:";
+
 // Where a result goes: in new columns right after its source column, or in
 // place of the source cell (the header kept as it is).
 enum class Placement { Beside, Replace };
@@ -57,7 +60,9 @@ struct TableOptions {
     bool header = true;  // false: the first record is data, columns only by number
     Placement placement = Placement::Beside;
     // The amount columns: header texts, or numbers counted from 1 (decimal
-    // digits only, so a header text of digits is taken as a number).
+    // digits only, so a header text of digits is taken as a number unless
+    // asked for as "name:TEXT", kNamePrefix). A text that heads several
+    // columns is a column error.
     std::vector<std::string> columns;
     // The header of the new column of a single column; empty: "NAME in euro"
     // (or "in lire"), NAME being the source column's header text.
@@ -98,6 +103,12 @@ public:
     // "no column 'Prezzo' in the header; its columns are 'Articolo', 'Prezzo (lire)', 'Data'"
     const std::string& ColumnError() const { return columnError_; }
 
+    // The line end that ends the output's last record when the input ended
+    // without one, for an output that goes on (another file follows): the
+    // input's own first line end, else that of its kind; empty when the
+    // output ends with a line end or is empty.
+    std::string_view LineEndToClose() const;
+
     // Whether any cell or record failed (the line mode's exit status 1).
     bool AnyFailed() const { return anyFailed_; }
     // Mode::Audit: the amounts both rules converted, and those that differ.
@@ -119,6 +130,8 @@ private:
     void WriteHeader(const Record& header);
     void ConvertRecord(const Record& record);
     void Fail(std::uint64_t line, std::size_t column, std::string_view text);
+    // After a record's output: whether it ended with a line end.
+    void Ended(std::string_view lineEnd);
     void FailColumns(std::string text);
 
     TableOptions options_;
@@ -133,6 +146,8 @@ private:
     std::uint64_t compared_ = 0;
     std::uint64_t differing_ = 0;
     std::string scratch_;
+    std::string lineEnd_;  // the first line end of the input
+    bool open_ = false;    // the output's last record has no line end
     std::string* out_ = nullptr;
     std::vector<TableMessage>* messages_ = nullptr;
 };

@@ -22,6 +22,23 @@ if (direction !== '--to-euro' && direction !== '--to-lire') {
 }
 const lineLimit = 1024 * 1024;
 
+// The bytes as valutrix-convert's messages quote them: each control byte
+// (below 0x20, and 0x7F) as C writes it, every other byte as it is.
+const named = { 7: 'a', 8: 'b', 9: 't', 10: 'n', 11: 'v', 12: 'f', 13: 'r' };
+function visible(bytes) {
+  const parts = [];
+  let from = 0;
+  for (let i = 0; i < bytes.length; i += 1) {
+    const c = bytes[i];
+    if (c >= 0x20 && c !== 0x7f) continue;
+    parts.push(bytes.subarray(from, i));
+    parts.push(Buffer.from('\\' + (named[c] || c.toString(8).padStart(3, '0')), 'latin1'));
+    from = i + 1;
+  }
+  parts.push(bytes.subarray(from));
+  return Buffer.concat(parts);
+}
+
 const wasmBinary = fs.readFileSync(path.join(__dirname, 'valutrix-core.wasm'));
 ValutrixCore({ wasmBinary }).then((core) => {
   const point = Buffer.from(decimalPoint, 'utf8');
@@ -49,6 +66,12 @@ ValutrixCore({ wasmBinary }).then((core) => {
       failed = true;
       out.push('\n');
       err.push(`valutrix-convert: line ${line}: the line is longer than 1048576 bytes; it was skipped.\n`);
+    } else if (input.subarray(start, stop).includes(0)) {
+      // As valutrix-convert: a NUL is no part of an amount.
+      failed = true;
+      out.push('\n');
+      err.push(`valutrix-convert: line ${line}: '`, visible(input.subarray(start, stop)),
+        "' is not a valid amount: it holds a NUL byte.\n");
     } else {
       const at = core._vx_input(stop - start);
       core.HEAPU8.set(input.subarray(start, stop), at);
@@ -60,7 +83,7 @@ ValutrixCore({ wasmBinary }).then((core) => {
       } else {
         failed = true;
         out.push('\n');
-        err.push(`valutrix-convert: line ${line}: `, bytes, '\n');
+        err.push(`valutrix-convert: line ${line}: `, visible(bytes), '\n');
       }
     }
     start = next;

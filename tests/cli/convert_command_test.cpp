@@ -49,6 +49,11 @@ std::string Line(int n, const std::string& message) {
 
 void Check(const std::vector<Case>& cases) { CheckConverter(cases); }
 
+// The message of an amount with a NUL byte, `shown` as the message writes it.
+std::string HoldsNul(const std::string& shown) {
+    return "'" + shown + "' is not a valid amount: it holds a NUL byte.";
+}
+
 TEST(ConvertCommand, ReadsOneAmountPerLine) {
     Check({
         {"the Italian example", kItalian, {"--to-euro"}, "10000\n1000\nabc\n", "5,16\n0,52\n\n",
@@ -76,9 +81,9 @@ TEST(ConvertCommand, SplitsLines) {
         {"mixed endings", kItalian, {"--to-euro"}, "10000\r\n1000\n-1\r\n", "5,16\n0,52\n0\n", "",
             0},
         {"one CR is dropped, not two", kItalian, {"--to-euro"}, "1000\r\r\n", "\n",
-            Line(1, NotValid("1000\r")), 1},
+            Line(1, NotValid("1000\\r")), 1},
         {"a CR inside a line stays", kItalian, {"--to-euro"}, "10\r00\n", "\n",
-            Line(1, NotValid("10\r00")), 1},
+            Line(1, NotValid("10\\r00")), 1},
         {"last line without newline", kItalian, {"--to-euro"}, "10000\n1000", "5,16\n0,52\n", "",
             0},
         {"only a last line", kItalian, {"--to-lire"}, "50", "96814\n", "", 0},
@@ -87,9 +92,12 @@ TEST(ConvertCommand, SplitsLines) {
         {"empty lines count", kItalian, {"--to-euro"}, "\n\n1000\n", "\n\n0,52\n",
             Line(1, NotValid("")) + Line(2, NotValid("")), 1},
         {"blanks are the amount's own", kItalian, {"--to-euro"}, "  10000  \n\t10000\n", "5,16\n\n",
-            Line(2, NotValid("\t10000")), 1},
-        {"a NUL ends the amount", kItalian, {"--to-euro"}, std::string("1000\0x\n", 7), "0,52\n",
-            "", 0},
+            Line(2, NotValid("\\t10000")), 1},
+        {"a NUL is no part of an amount", kItalian, {"--to-euro"},
+            std::string("1000\0"
+                        "0\n1000\n",
+                11),
+            "\n0,52\n", Line(1, HoldsNul("1000\\0000")), 1},
     });
 }
 
@@ -101,7 +109,7 @@ TEST(ConvertCommand, TakesAmountsAsArguments) {
             "", 0},
         {"standard input is not read", kItalian, {"--to-euro", "1000"}, "10000\n", "0,52\n", "", 0},
         {"arguments are taken whole", kItalian, {"--to-euro", "1000\r", " 1000 ", ""}, "",
-            "\n0,52\n\n", Line(1, NotValid("1000\r")) + Line(3, NotValid("")), 1},
+            "\n0,52\n\n", Line(1, NotValid("1000\\r")) + Line(3, NotValid("")), 1},
         {"after -- everything is an amount", kItalian, {"--to-lire", "--", "--to-euro", "50"}, "",
             "\n96814\n", Line(1, kCast), 1},
         {"after the first amount too", kItalian, {"--to-euro", "1000", "--to-lire"}, "", "0,52\n\n",

@@ -502,3 +502,110 @@ TEST(TableCommand, AgreesWithTheLineModeOnRandomTables) {
 }
 
 }  // namespace
+
+namespace {
+
+// Bytes that are no part of a cell's text as a terminal should see it: a NUL
+// in an amount, control bytes quoted in messages, line ends of CR alone,
+// header names of digits and names of several columns.
+TEST(TableCommand, RefusesWhatWouldBeSilentlyWrong) {
+    const std::string nul = std::string(
+        "A;P\nx;1000\0"
+        "0\n",
+        13);
+    Check({
+        {"a NUL in a cell", kItalian, {"--column=P", "--to-euro"}, nul,
+            "A;P;P in euro\n" + std::string("x;1000\0"
+                                            "0;\n",
+                                    10),
+            Message(2, "'P'", "'1000\\0000' is not a valid amount: it holds a NUL byte."), 1},
+        {"a NUL in a cell, legal", kItalian, {"--legal", "--replace", "--column=P", "--to-euro"},
+            nul, "A;P\nx;\n",
+            Message(2, "'P'", "'1000\\0000' is not a valid amount: it holds a NUL byte."), 1},
+        {"a NUL in a cell, audit", kItalian, {"--audit", "--column=P", "--to-lire"},
+            std::string("P\n5\0", 4),
+            "P;P in lire;P in lire (legal);P in lire: same or differs\n" + std::string("5\0;;;", 5),
+            Message(2, "'P'", "'5\\000' is not a valid amount: it holds a NUL byte.") +
+                "valutrix-convert: 0 of 0 amounts differ between the legacy and the legal "
+                "result\n",
+            1},
+        {"a cell cannot forge a message line", kItalian, {"--column=P", "--to-euro"},
+            "P\n\"1000\nvalutrix-convert: 0 errors\"\n\"\x1B[2J\x7F\"\n",
+            "P;P in euro\n\"1000\nvalutrix-convert: 0 errors\";\n\"\x1B[2J\x7F\";\n",
+            Message(2, "'P'", NotValid("1000\\nvalutrix-convert: 0 errors")) +
+                Message(4, "'P'", NotValid("\\033[2J\\177")),
+            1},
+        {"nor a header name", kItalian, {"--column=Q", "--to-euro"}, "A\x1B]0;x\x07;\"B\r\nC\"\n",
+            "",
+            "valutrix-convert: no column 'Q' in the header; its columns are 'A\\033]0', 'x\\a', "
+            "'B\\r\\nC'\n",
+            2},
+        {"Latin-1 and UTF-8 bytes are quoted as they are", kItalian, {"--column=P", "--to-euro"},
+            "P\ncaff\xE8 \xE2\x82\xAC\n", "P;P in euro\ncaff\xE8 \xE2\x82\xAC;\n",
+            Message(2, "'P'", NotValid("caff\xE8 \xE2\x82\xAC")), 1},
+        {"CR line ends", kItalian, {"--column=2", "--to-euro"}, "A;P\rx;1000\r\"y\rz\";10000\r",
+            "A;P;P in euro\rx;1000;0,52\r\"y\rz\";10000;5,16\r", "", 0},
+        {"CR line ends, a message counts CR lines", kItalian, {"--column=P", "--to-euro"},
+            "A;P\rx;abc\ry;1000", "A;P;P in euro\rx;abc;\ry;1000;0,52",
+            Message(2, "'P'", NotValid("abc")), 1},
+        {"a CR before the first LF stays data", kItalian, {"--column=2", "--to-euro"},
+            "A\rB;P\nx;1000\n", "A\rB;P;P in euro\nx;1000;0,52\n", "", 0},
+        {"a digit-only header by name", kItalian, {"--column=name:1998", "--to-euro"},
+            "Anno;1998;1999\nx;1000;2000\n", "Anno;1998;1998 in euro;1999\nx;1000;0,52;2000\n", "",
+            0},
+        {"digits are still a number", kItalian, {"--column=3", "--to-euro"},
+            "Anno;3;1999\nx;1;1000\n", "Anno;3;1999;1999 in euro\nx;1;1000;0,52\n", "", 0},
+        {"a digit-only column that is only a name says how", kItalian,
+            {"--column=1998", "--to-euro"}, "Anno;1998;1999\n", "",
+            "valutrix-convert: no column 1998 in the header (column 2 is named '1998': --column "
+            "name:1998 takes it by its name); its columns are 'Anno', '1998', '1999'\n",
+            2},
+        {"a name of two columns", kItalian, {"--column=Lire", "--to-euro"}, "A;Lire;B;Lire\n", "",
+            "valutrix-convert: columns 2 and 4 are all named 'Lire'; choose one by its number\n",
+            2},
+        {"a name of three columns, with the prefix", kItalian, {"--column=name:L", "--to-euro"},
+            "L;L;L\n", "",
+            "valutrix-convert: columns 1, 2 and 3 are all named 'L'; choose one by its number\n",
+            2},
+        {"no prefix without a header", kItalian, {"--no-header", "--column=name:1", "--to-euro"},
+            "1\n", "",
+            "valutrix-convert: without a header, columns are given by number, not 'name:1'\n", 2},
+    });
+}
+
+// Files one after the other: a file's last record without a line end gets
+// the file's own line end before the next file; the last file's stays as
+// it is.
+TEST(TableCommand, EndsEachFilesLastRecord) {
+    const std::string dir = ScratchDir();
+    const struct {
+        const char* name;
+        std::vector<std::string> files;  // written as dir/0, dir/1, ...
+        std::string out;
+    } cases[] = {
+        {"LF", {"A;B\n1;1000", "A;B\n1;1000"},
+            "A;B;B in euro\n1;1000;0,52\nA;B;B in euro\n1;1000;0,52"},
+        {"CRLF, then LF", {"A;B\r\n1;1000", "A;B\n1;10000\n"},
+            "A;B;B in euro\r\n1;1000;0,52\r\nA;B;B in euro\n1;10000;5,16\n"},
+        {"CR alone", {"A;B\r1;1000", "A;B\n1;1000"},
+            "A;B;B in euro\r1;1000;0,52\rA;B;B in euro\n1;1000;0,52"},
+        {"only a header, then an empty file", {"A;B", "", "A;B\n"},
+            "A;B;B in euro\nA;B;B in euro\n"},
+        {"a file ending with its line end gets none more", {"A;B\n", "A;B\n"},
+            "A;B;B in euro\nA;B;B in euro\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = {"--csv", "--column=B", "--to-euro"};
+        for (std::size_t i = 0; i < c.files.size(); ++i) {
+            WriteFile(dir + "/" + std::to_string(i), c.files[i]);
+            args.push_back(dir + "/" + std::to_string(i));
+        }
+        const Result r = RunConverter(args, kItalian, "");
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, c.out) << Show(r.out);
+    }
+    RemoveDir(dir);
+}
+
+}  // namespace

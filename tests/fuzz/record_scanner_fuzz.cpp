@@ -25,7 +25,8 @@ constexpr std::size_t kLimit = 48;
 
 class Collector : public RecordSink {
 public:
-    explicit Collector(char delimiter) : delimiter_(delimiter) {}
+    Collector(char delimiter, const RecordScanner& scanner)
+        : delimiter_(delimiter), scanner_(scanner) {}
 
     void OnRecord(const Record& r) override {
         FUZZ_CHECK(r.bytes.size() <= kLimit, "a record of %zu bytes was held", r.bytes.size());
@@ -77,17 +78,18 @@ public:
 
 private:
     void Lines(std::string_view bytes) {
-        for (const char c : bytes) line_ += c == '\n';
+        for (const char c : bytes) line_ += c == scanner_.LineEnd();
     }
 
     char delimiter_;
+    const RecordScanner& scanner_;  // its line end: '\n', or '\r' alone
     std::uint64_t line_ = 1;
     std::string long_;
 };
 
 std::string Scan(std::string_view input, char delimiter, std::size_t block) {
     RecordScanner scanner(delimiter, kLimit);
-    Collector sink(delimiter);
+    Collector sink(delimiter, scanner);
     for (std::size_t at = 0; at < input.size(); at += block)
         scanner.Feed(input.substr(at, block), sink);
     scanner.Finish(sink);
