@@ -14,7 +14,8 @@
 // 'header', columns, delimiter }, { type: 'refused', reason: 'empty' |
 // 'binary' | 'oneColumn' }, { type: 'progress', done, total }, { type: 'done',
 // blob, failures, messages, compared, differing, convertMs }, { type:
-// 'cancelled', ms }, { type: 'columnError', text }, { type: 'error', text }.
+// 'cancelled', ms, done } (done: the bytes converted before it stopped),
+// { type: 'columnError', text }, { type: 'error', text }.
 //
 // It runs as a dedicated worker, or, where the page cannot start one (a page
 // opened from the disk), in the page itself through self.valutrixFileJobs.
@@ -344,6 +345,7 @@ async function convert(core, m, reply, cancelled) {
       convertMs += performance.now() - before;
       if (!take(fed)) return;
       done += block.length;
+      m.done = done;
       reply({ type: 'progress', done, total: file.size });
     }
     if (cancelled() || !take(core._vxt_finish())) return;
@@ -389,7 +391,7 @@ function fileJobs(post) {
       if (!cancelled()) reply({ type: 'error', text: String(e && e.message ? e.message : e) });
     } finally {
       if (cancelled()) {
-        reply({ type: 'cancelled', ms: now() - cancels.get(m.id) });
+        reply({ type: 'cancelled', ms: now() - cancels.get(m.id), done: m.done || 0 });
         cancels.delete(m.id);
       }
     }

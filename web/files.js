@@ -150,15 +150,21 @@
   }
 
   function setBusy(busy) {
-    if (!busy) keepFocusFrom(cancelButton, convertButton);
-    progress.hidden = !busy;
-    cancelButton.hidden = !busy;
     const readable = columns.length > 0;
     convertButton.disabled = busy || !readable;
     for (const control of [fileInput, delimiterSelect, columnSelect, modeSelect,
                            ...document.querySelectorAll('input[name="fileDirection"]')]) {
       control.disabled = busy || (control === columnSelect && !readable);
     }
+    if (busy) {
+      // The button pressed is disabled now: Annulla takes its place.
+      cancelButton.hidden = false;
+      keepFocusFrom(convertButton, cancelButton);
+    } else {
+      keepFocusFrom(cancelButton, readable ? convertButton : fileInput);
+      cancelButton.hidden = true;
+    }
+    progress.hidden = !busy;
   }
 
   function showColumns(names) {
@@ -245,8 +251,6 @@
     shownPercent = -1;
     setBusy(true);
     setStatus(`Conversione di ${name}: 0%`);
-    // The button pressed is disabled now: Annulla takes its place.
-    keepFocusFrom(convertButton, cancelButton);
     job = startJob({ type: 'convert', file, request: { toEuro, mode, conventions: conventions(), delimiter,
                                                        column: columnSelect.value } }, (m) => {
       if (m.type === 'progress') {
@@ -323,9 +327,14 @@
     const running = job;
     job = null;
     // The worker ends the conversion at its next block and removes what it
-    // wrote; its answer is only for the benchmark.
+    // wrote; its answer, how long that took and where it stopped, is only for
+    // the benchmark and the tests.
+    area.dataset.cancelledAt = String(progress.value);
+    delete area.dataset.cancelMs;
     waiting.set(running.id, (m) => {
-      if (m.type === 'cancelled') area.dataset.cancelMs = String(m.ms);
+      if (m.type !== 'cancelled') return;
+      area.dataset.cancelMs = String(m.ms);
+      area.dataset.stoppedAt = String(m.done);
     });
     toWorker({ type: 'cancel', id: running.id, at: performance.timeOrigin + performance.now() });
     clearResult();

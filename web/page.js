@@ -8,7 +8,6 @@
 // by script, so setTextOf runs the field's change handler itself.
 'use strict';
 
-const vi = self.valutrixInterface;
 let fromLire = false;
 
 const edtLire = document.getElementById('edtLire');
@@ -168,7 +167,8 @@ ValutrixCore({ wasmBinary: self.valutrixCoreWasm.bytes, instantiateWasm: self.va
   function setConventions() {
     if (conventionsSet) return;
     conventionsSet = true;
-    vi.setWindowConventions(core, vi.numberConventions(navigator.language));
+    const { setWindowConventions, numberConventions } = self.valutrixInterface;
+    setWindowConventions(core, numberConventions(navigator.language));
   }
   function prepare() {
     if (!conventionsSet) setConventions();
