@@ -18,7 +18,8 @@ VX_EXPORT char* vx_input(std::size_t capacity);
 // the input buffer (valutrix::web::ConventionsAt). The decimal mark of both
 // directions is derived from the decimal point as the batch converter derives
 // it. Until the first call the conventions are the C locale's.
-VX_EXPORT void vx_set_conventions(std::size_t pointSize, std::size_t separatorSize, int groupsOfThree);
+VX_EXPORT void vx_set_conventions(
+    std::size_t pointSize, std::size_t separatorSize, int groupsOfThree);
 
 // Converts the amount text in the first `size` bytes of the input buffer:
 // lire to euro when `toEuro` is not zero, else euro to lire. Returns the

@@ -36,8 +36,8 @@ int main(int argc, char** argv) {
         given, point.size(), separator.size(), std::string_view(argv[4]) == "1");
 
     valutrix::InitFloatingPoint();
-    table::AmountConverter amounts(direction == "--to-euro" ? table::Direction::ToEuro
-                                                            : table::Direction::ToLire,
+    table::AmountConverter amounts(
+        direction == "--to-euro" ? table::Direction::ToEuro : table::Direction::ToLire,
         table::Mode::Legacy, valutrix::DecimalMarkOf(conventions), conventions);
     cli::Output out(STDOUT_FILENO);
     cli::Output err(STDERR_FILENO);
