@@ -40,11 +40,7 @@ char* vx_input(std::size_t capacity) {
 }
 
 void vx_set_conventions(std::size_t pointSize, std::size_t separatorSize, int groupsOfThree) {
-    const std::string_view given(input.data(), input.size());
-    conventions.decimalPoint = std::string(given.substr(0, pointSize));
-    conventions.thousandsSeparator =
-        std::string(given.substr(conventions.decimalPoint.size(), separatorSize));
-    conventions.groupsOfThree = groupsOfThree != 0;
+    conventions = valutrix::web::ConventionsAt(input, pointSize, separatorSize, groupsOfThree);
     mark = valutrix::DecimalMarkOf(conventions);
 }
 

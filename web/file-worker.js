@@ -4,18 +4,24 @@
 // into Blobs of up to 16 MiB (outputSink below), and the download is one
 // Blob of it, so the converted text is never held twice in script memory.
 //
-// Messages in: { type: 'header', file, delimiter, conventions } and
-// { type: 'convert', file, delimiter, conventions, column, toEuro, mode }.
-// Messages out: { type: 'header', columns, delimiter }, { type: 'progress',
-// done, total }, { type: 'done', blob, failures, messages, compared,
-// differing, convertMs }, { type: 'columnError', text }, { type: 'error', text }.
+// Jobs run one after the other, each with the page's id, which every reply
+// carries. Messages in: { type: 'header', id, file, delimiter (null: find it),
+// conventions }, { type: 'convert', id, file, request } (interface.js's
+// request with its delimiter and column), { type: 'cancel', id, at } (the
+// job ends at its next block and removes its output; `at` is when Cancel was
+// pressed, as performance.timeOrigin + performance.now()), { type: 'discard' }
+// (the last output no longer offered: removed). Messages out: { type:
+// 'header', columns, delimiter }, { type: 'refused', reason: 'empty' |
+// 'binary' | 'oneColumn' }, { type: 'progress', done, total }, { type: 'done',
+// blob, failures, messages, compared, differing, convertMs }, { type:
+// 'cancelled', ms, done } (done: the bytes converted before it stopped),
+// { type: 'columnError', text }, { type: 'error', text }.
 //
 // It runs as a dedicated worker, or, where the page cannot start one (a page
-// opened from the disk), in the page itself as self.valutrixFileJob.
-'use strict';
-
+// opened from the disk), in the page itself through self.valutrixFileJobs.
 const inWorker = typeof WorkerGlobalScope !== 'undefined' && self instanceof WorkerGlobalScope;
-if (inWorker) importScripts('valutrix-table-wasm.js', 'valutrix-table.js');
+if (inWorker) importScripts('interface.js', 'valutrix-table-wasm.js', 'valutrix-table.js');
+const vi = self.valutrixInterface;
 
 // The most converted at a time (the input buffer's size): longer chunks of
 // the file's stream are cut to it.
@@ -38,28 +44,52 @@ function tableModule() {
 const encoder = new TextEncoder();
 const decoder = new TextDecoder('utf-8');
 
-// The conventions and the column into the input buffer, then a new file.
-function start(core, m, column) {
-  const point = encoder.encode(m.conventions.decimalPoint);
-  const separator = encoder.encode(m.conventions.thousandsSeparator);
-  const name = encoder.encode(column);
-  const at = core._vxt_input(point.length + separator.length + name.length);
-  core.HEAPU8.set(point, at);
-  core.HEAPU8.set(separator, at + point.length);
-  core.HEAPU8.set(name, at + point.length + separator.length);
-  return core._vxt_start(m.toEuro ? 1 : 0, m.mode | 0, m.delimiter, point.length, separator.length,
-                         m.conventions.groupsOfThree ? 1 : 0, name.length);
-}
-
-async function header(core, m, post) {
-  const delimiter = start(core, m, '1');
-  const bytes = new Uint8Array(await m.file.slice(0, kHeaderBytes).arrayBuffer());
-  const at = core._vxt_input(bytes.length);
-  core.HEAPU8.set(bytes, at);
+// The header's fields of `bytes` under `delimiter`, as the table layer splits them.
+function headerFields(core, bytes, delimiter) {
+  core.HEAPU8.set(bytes, core._vxt_input(bytes.length));
   const names = core._vxt_header(bytes.length, delimiter);
   const text = decoder.decode(core.HEAPU8.subarray(names, names + core._vxt_header_size()));
-  const columns = text.split('\0').slice(0, core._vxt_header_count());
-  post({ type: 'header', columns, delimiter });
+  return text.split('\0').slice(0, core._vxt_header_count());
+}
+
+// Whether the first bytes of a file look like a text table: no signature of
+// a picture, a PDF or a spreadsheet's own format, no zero byte, and few
+// control bytes besides tab, line ends and form feed (at most one in ten).
+const kBinarySignatures = [[0x89, 0x50, 0x4e, 0x47], [0x25, 0x50, 0x44, 0x46, 0x2d], [0x50, 0x4b, 0x03, 0x04],
+  [0xd0, 0xcf, 0x11, 0xe0], [0xff, 0xd8, 0xff], [0x47, 0x49, 0x46, 0x38], [0x1f, 0x8b]];
+function looksLikeText(bytes) {
+  if (kBinarySignatures.some((s) => s.every((b, i) => bytes[i] === b))) return false;
+  const n = Math.min(bytes.length, 65536);
+  let control = 0;
+  for (let i = 0; i < n; i += 1) {
+    const b = bytes[i];
+    if (b === 0) return false;
+    if ((b < 0x20 && b !== 0x09 && b !== 0x0a && b !== 0x0d && b !== 0x0c) || b === 0x7f) control += 1;
+  }
+  return control * 10 <= n;
+}
+
+// The header and its separator: the one asked for, or the one of
+// interface.js's that splits the first record into the most fields, the
+// batch converter's own choice for these conventions first among equals.
+async function header(core, m, reply) {
+  if (m.file.size === 0) { reply({ type: 'refused', reason: 'empty' }); return; }
+  const bytes = new Uint8Array(await m.file.slice(0, kHeaderBytes).arrayBuffer());
+  if (!looksLikeText(bytes)) { reply({ type: 'refused', reason: 'binary' }); return; }
+  let delimiter = m.delimiter;
+  let columns;
+  if (delimiter !== null) {
+    columns = headerFields(core, bytes, delimiter);
+    if (columns.length === 0) { reply({ type: 'refused', reason: 'oneColumn' }); return; }
+  } else {
+    const first = vi.defaultDelimiter(m.conventions);
+    for (const candidate of [first, ...vi.detectable.filter((d) => d !== first)]) {
+      const fields = headerFields(core, bytes, candidate);
+      if (columns === undefined || fields.length > columns.length) [delimiter, columns] = [candidate, fields];
+    }
+    if (columns.length <= 1) { reply({ type: 'refused', reason: 'oneColumn' }); return; }
+  }
+  reply({ type: 'header', columns, delimiter });
   warmUp(core, m);
 }
 
@@ -81,8 +111,9 @@ function warmUp(core, m) {
   }
   const bytes = encoder.encode(lines.join('\n') + '\n');
   for (const toEuro of [true, false]) {
-    for (const mode of [0, 1, 2]) {
-      start(core, { conventions: m.conventions, delimiter: 59, toEuro, mode }, '2');
+    for (const mode of Object.values(vi.modes)) {
+      vi.startFile(core, { conventions: m.conventions, delimiter: vi.delimiters.semicolon, toEuro, mode,
+                           column: 2 });
       core.HEAPU8.set(bytes, core._vxt_input(bytes.length));
       core._vxt_feed(bytes.length);
       core._vxt_finish();
@@ -109,16 +140,28 @@ function blocksOf(file) {
 }
 
 // Where a worker keeps the converted files it writes: a folder of the
-// origin's private file system, the browser's own storage for the page. The
-// worker holds a lock named kOutputLock + the file's name on each file while
-// it writes it and while the page offers it, until its next conversion or
-// its end (Cancel, the tab closed), when the browser releases it; the page
-// removes every file that no lock holds (files.js).
-const kOutputFolder = 'converted';
-const kOutputLock = 'valutrix-output:';
+// origin's private file system, the browser's own storage for the page
+// (interface.js's storage names). The worker holds a lock on each file while
+// it writes it and while the page offers it, until its next conversion, the
+// page's discard or the worker's end (the tab closed), when the browser
+// releases it; the page removes every file that no lock holds (files.js).
 
 // The output this worker wrote last: its name and the lock's release.
 let lastOutput = null;
+
+// The last output released and removed; nothing where there is none.
+async function dropLastOutput() {
+  if (lastOutput === null) return;
+  const { name, release } = lastOutput;
+  lastOutput = null;
+  try {
+    const folder = await (await navigator.storage.getDirectory()).getDirectoryHandle(vi.storage.folder);
+    await folder.removeEntry(name);
+  } catch (e) {
+    // gone already
+  }
+  release();
+}
 
 // A name for the next output, the lock on it held, the last one released and
 // removed. Null where the worker cannot keep files (opened from the disk, a
@@ -127,20 +170,10 @@ async function nextOutputName() {
   if (!inWorker || !self.navigator || !navigator.storage || !navigator.storage.getDirectory || !navigator.locks) {
     return null;
   }
-  if (lastOutput !== null) {
-    const { name, release } = lastOutput;
-    lastOutput = null;
-    release();
-    try {
-      const folder = await (await navigator.storage.getDirectory()).getDirectoryHandle(kOutputFolder);
-      await folder.removeEntry(name);
-    } catch (e) {
-      // gone already
-    }
-  }
+  await dropLastOutput();
   const name = `${Date.now().toString(36)}-${Math.random().toString(36).slice(2)}.out`;
   await new Promise((held) => {
-    navigator.locks.request(kOutputLock + name, () => new Promise((release) => {
+    navigator.locks.request(vi.storage.lockPrefix + name, () => new Promise((release) => {
       lastOutput = { name, release };
       held();
     }));
@@ -161,7 +194,8 @@ const kJudgedAfter = 4 << 20;
 // system (`name`), which costs a fraction of making Blobs and holds none of
 // it in memory; elsewhere, where that file cannot be made or written (no
 // room), or where writing it is slow, the output gathers into Blobs of up to
-// 16 MiB. `finish` gives the whole as one Blob.
+// 16 MiB. `finish` gives the whole as one Blob; `abandon` closes the file,
+// which dropLastOutput then removes.
 async function outputSink(name) {
   // The file comes first; once closed (slow, or a write failed) the rest
   // goes into Blobs after the `written` bytes it holds.
@@ -173,7 +207,7 @@ async function outputSink(name) {
   if (name) {
     try {
       const folder = await (await navigator.storage.getDirectory())
-        .getDirectoryHandle(kOutputFolder, { create: true });
+        .getDirectoryHandle(vi.storage.folder, { create: true });
       handle = await folder.getFileHandle(name, { create: true });
       access = await handle.createSyncAccessHandle();
       // Chromium before 108 had an asynchronous handle, whose calls return
@@ -240,83 +274,142 @@ async function outputSink(name) {
       const head = written > 0 ? [(await handle.getFile()).slice(0, written)] : [];
       return new Blob([...head, ...blobs], { type });
     },
+    abandon() {
+      if (access !== null) closeFile();
+      blobs.length = 0;
+      pending = null;
+    },
   };
 }
 
-// `cancelled()` is asked between blocks (the page's own run; a worker is
-// simply terminated).
-async function convert(core, m, post, cancelled) {
-  start(core, m, String(m.column));
+// Lets the thread take its next task, the page's Cancel among them: a
+// message through a channel of its own, which no timer's clamp delays.
+function nextTask() {
+  return new Promise((resolve) => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => { channel.port1.close(); resolve(); };
+    channel.port2.postMessage(0);
+  });
+}
+// How long a run of blocks goes on before the thread takes its next task.
+const kRunMs = 20;
+
+// `cancelled()` is asked after every block; the thread takes its other tasks
+// (the page's Cancel) every kRunMs. A conversion that does not finish
+// (cancelled, a column not in the file, a failure) leaves no output.
+async function convert(core, m, reply, cancelled) {
+  const request = m.request;
+  vi.startFile(core, request);
   const file = m.file;
   const messages = [];
   let convertMs = 0;  // inside the module, for the benchmark
   const output = await outputSink(await nextOutputName());
-  const take = (status) => {
-    const size = core._vxt_output_size();
-    if (size > 0) {
-      const at = core._vxt_output();
-      output.write(core.HEAPU8.subarray(at, at + size));
+  let finished = false;
+  try {
+    const take = (status) => {
+      const size = core._vxt_output_size();
+      if (size > 0) {
+        const at = core._vxt_output();
+        output.write(core.HEAPU8.subarray(at, at + size));
+      }
+      const textSize = core._vxt_messages_size();
+      if (textSize > 0) {
+        const at = core._vxt_messages();
+        const lines = decoder.decode(core.HEAPU8.subarray(at, at + textSize)).split('\n');
+        lines.pop();
+        messages.push(...lines);
+      }
+      if (status !== 0) {
+        const at = core._vxt_column_error();
+        reply({ type: 'columnError',
+                text: decoder.decode(core.HEAPU8.subarray(at, at + core._vxt_column_error_size())) });
+        return false;
+      }
+      return true;
+    };
+    const inputAt = core._vxt_input(kBlock);
+    const next = blocksOf(file);
+    let done = 0;
+    let runStart = performance.now();
+    for (let block = await next(); block !== null; block = await next()) {
+      if (performance.now() - runStart >= kRunMs) {
+        await nextTask();
+        runStart = performance.now();
+      }
+      if (cancelled()) return;
+      // The buffer's address stays while no call asks for more room; the heap
+      // view is fetched again, as a grown memory replaces it.
+      core.HEAPU8.set(block, inputAt);
+      const before = performance.now();
+      const fed = core._vxt_feed(block.length);
+      convertMs += performance.now() - before;
+      if (!take(fed)) return;
+      done += block.length;
+      m.done = done;
+      reply({ type: 'progress', done, total: file.size });
     }
-    const textSize = core._vxt_messages_size();
-    if (textSize > 0) {
-      const at = core._vxt_messages();
-      const lines = decoder.decode(core.HEAPU8.subarray(at, at + textSize)).split('\n');
-      lines.pop();
-      messages.push(...lines);
+    if (cancelled() || !take(core._vxt_finish())) return;
+    const blob = await output.finish(file.type || 'text/csv');
+    finished = true;
+    reply({
+      type: 'done',
+      blob,
+      failures: core._vxt_message_count(),
+      messages,
+      compared: core._vxt_compared(),
+      differing: core._vxt_differing(),
+      convertMs,
+    });
+  } finally {
+    if (!finished) {
+      output.abandon();
+      await dropLastOutput();
     }
-    if (status !== 0) {
-      const at = core._vxt_column_error();
-      post({ type: 'columnError',
-             text: decoder.decode(core.HEAPU8.subarray(at, at + core._vxt_column_error_size())) });
-      return false;
-    }
-    return true;
-  };
-  const inputAt = core._vxt_input(kBlock);
-  const next = blocksOf(file);
-  let done = 0;
-  for (let block = await next(); block !== null; block = await next()) {
-    if (cancelled()) return;
-    // The buffer's address stays while no call asks for more room; the heap
-    // view is fetched again, as a grown memory replaces it.
-    core.HEAPU8.set(block, inputAt);
-    const before = performance.now();
-    const fed = core._vxt_feed(block.length);
-    convertMs += performance.now() - before;
-    if (!take(fed)) return;
-    done += block.length;
-    post({ type: 'progress', done, total: file.size });
   }
-  if (!take(core._vxt_finish())) return;
-  const blob = await output.finish(file.type || 'text/csv');
-  post({
-    type: 'done',
-    blob,
-    failures: core._vxt_message_count(),
-    messages,
-    compared: core._vxt_compared(),
-    differing: core._vxt_differing(),
-    convertMs,
-  });
 }
 
-async function run(m, post, cancelled) {
-  try {
-    const core = await tableModule();
-    if (m.type === 'header') await header(core, m, post);
-    else await convert(core, m, post, cancelled);
-  } catch (e) {
-    post({ type: 'error', text: String(e && e.message ? e.message : e) });
+// The jobs of one page, one after the other: `post` takes every reply. The
+// returned post() takes the page's messages; a Cancel takes effect at once,
+// the rest wait for the job before them.
+function fileJobs(post) {
+  let queue = Promise.resolve();
+  const cancels = new Map();  // job id -> when Cancel was pressed
+  const now = () => performance.timeOrigin + performance.now();
+  async function run(m) {
+    const reply = (r) => post({ ...r, id: m.id });
+    const cancelled = () => cancels.has(m.id);
+    try {
+      if (m.type === 'discard') {
+        await dropLastOutput();
+        return;
+      }
+      if (cancelled()) return;
+      const core = await tableModule();
+      if (m.type === 'header') await header(core, m, reply);
+      else await convert(core, m, reply, cancelled);
+    } catch (e) {
+      if (!cancelled()) reply({ type: 'error', text: String(e && e.message ? e.message : e) });
+    } finally {
+      if (cancelled()) {
+        reply({ type: 'cancelled', ms: now() - cancels.get(m.id), done: m.done || 0 });
+        cancels.delete(m.id);
+      }
+    }
   }
+  return {
+    post(m) {
+      if (m.type === 'cancel') {
+        cancels.set(m.id, m.at);
+        return;
+      }
+      queue = queue.then(() => run(m));
+    },
+  };
 }
 
 if (inWorker) {
-  self.onmessage = (event) => { run(event.data, (reply) => self.postMessage(reply), () => false); };
+  const jobs = fileJobs((reply) => self.postMessage(reply));
+  self.onmessage = (event) => jobs.post(event.data);
 } else {
-  // Returns a function that stops the run before its next block.
-  self.valutrixFileJob = (m, post) => {
-    let stopped = false;
-    run(m, (reply) => { if (!stopped) post(reply); }, () => stopped);
-    return () => { stopped = true; };
-  };
+  self.valutrixFileJobs = fileJobs;
 }

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Writes the site into OUT from the page's files and the compiled modules.
 
-  make-site.py --out OUT --icon SVG --module LOADER.js [--module ...] FILE...
+  make-site.py --out OUT --icon SVG --module LOADER.js [--module ...] --sources DIR
+               [--depfile FILE --stamp FILE]
 
-FILE: the page's own files (index.html, its style, its scripts, sw.js),
-copied as they are except for two marks:
+--sources: the folder of the page's own files (SOURCES below: index.html,
+its style, its scripts, sw.js), copied as they are except for two marks:
   - index.html's @CSP@ becomes the Content-Security-Policy below;
   - sw.js's @VERSION@ and @FILES@ become the site's version (a digest of
     every other file of the site, names and bytes) and the list of them.
@@ -15,6 +16,8 @@ instantiateWasm, which its user hands to the loader, compiles them, so that
 the loader fetches nothing.
 --icon: the icon's drawing, squares of one colour on a grid, from which the
 manifest's icons are drawn, pixel for pixel scaled.
+--depfile, --stamp: for the build, the files read (as a make rule for the
+stamp) and the stamp, written last.
 Python 3 standard library only.
 """
 import argparse
@@ -27,6 +30,10 @@ import shutil
 import struct
 import sys
 import zlib
+
+# The page's own files, in the order index.html loads its scripts; this list
+# and the modules given are the whole site.
+SOURCES = ["index.html", "page.css", "interface.js", "page.js", "files.js", "file-worker.js", "sw.js"]
 
 # What the page needs and nothing else: its own scripts, styles, icons,
 # manifest and workers (the service worker, and any worker of its own), and
@@ -79,7 +86,7 @@ CSP = {
     "worker-src": "'self'",
 }
 
-NAME = "Valutrix con VCL"
+NAME = "Valutrix"
 SHORT_NAME = "Valutrix"
 THEME = "#0a246a"       # the caption of the window's dialog
 BACKGROUND = "#d4d0c8"  # the window's face
@@ -135,7 +142,9 @@ def main():
     parser.add_argument("--out", required=True)
     parser.add_argument("--icon", required=True)
     parser.add_argument("--module", action="append", default=[])
-    parser.add_argument("files", nargs="+")
+    parser.add_argument("--sources", required=True)
+    parser.add_argument("--depfile")
+    parser.add_argument("--stamp")
     args = parser.parse_args()
     out = args.out
     if os.path.isdir(out):
@@ -150,8 +159,10 @@ def main():
         written[name] = data
 
     worker = None
-    for path in args.files:
-        name = os.path.basename(path)
+    read = [os.path.abspath(__file__), os.path.abspath(args.icon)]
+    for name in SOURCES:
+        path = os.path.join(args.sources, name)
+        read.append(os.path.abspath(path))
         data = open(path, "rb").read()
         if name == "sw.js":
             worker = data.decode("utf-8")
@@ -168,6 +179,7 @@ def main():
         stem = name[:-3]
         write(name, open(loader, "rb").read())
         wasm = open(loader[:-3] + ".wasm", "rb").read()
+        read += [os.path.abspath(loader), os.path.abspath(loader[:-3] + ".wasm")]
         # A global of the window or of a worker: the bytes, and their
         # compilation begun as soon as the script runs, so that it goes on
         # while the scripts after it load; the user hands both to the loader.
@@ -215,6 +227,13 @@ def main():
     write("sw.js", worker.encode("utf-8"))
     total = sum(len(d) for d in written.values())
     print(f"make-site.py: {len(written)} files, {total} bytes in {out}")
+    if args.depfile and args.stamp:
+        with open(args.depfile, "w", encoding="utf-8") as f:
+            f.write(os.path.abspath(args.stamp).replace(" ", "\\ ") + ": "
+                    + " ".join(p.replace(" ", "\\ ") for p in read) + "\n")
+    if args.stamp:
+        with open(args.stamp, "w", encoding="utf-8") as f:
+            f.write(digest.hexdigest() + "\n")
 
 
 if __name__ == "__main__":

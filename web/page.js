@@ -84,30 +84,10 @@ function setTextOf(field, text) {
   changeHandlers.get(field)();
 }
 
-// The number conventions of the browser's language, as the batch converter
-// takes them from its locale: the decimal point, the thousands separator and
-// whether digits group by threes. The core derives the decimal mark from them.
-function numberConventions(language) {
-  let format;
-  try {
-    format = new Intl.NumberFormat(language, { useGrouping: true });
-  } catch (e) {
-    format = new Intl.NumberFormat('en-US', { useGrouping: true });
-  }
-  const parts = format.formatToParts(1234567.5);
-  const decimal = parts.find((p) => p.type === 'decimal');
-  const groups = parts.filter((p) => p.type === 'integer').map((p) => p.value.length);
-  const group = parts.find((p) => p.type === 'group');
-  const decimalPoint = decimal ? decimal.value : '.';
-  let thousandsSeparator = group ? group.value : '';
-  if (thousandsSeparator === decimalPoint) thousandsSeparator = '';
-  const groupsOfThree = groups.length > 1 && groups.slice(1).every((n) => n === 3) && groups[0] <= 3;
-  return { decimalPoint, thousandsSeparator, groupsOfThree };
-}
-
 // The error dialog: caption "valutrix", the message as plain text, one OK
-// button with the focus; Enter, Space or Escape close it, and the focus goes
-// back to the control that had it.
+// button with the focus, kept there whatever is clicked, as in the window's
+// modal dialog; Enter, Space or Escape close it, and the focus goes back to
+// the control that had it.
 let focusBeforeDialog = null;
 function showError(message) {
   focusBeforeDialog = document.activeElement;
@@ -116,32 +96,34 @@ function showError(message) {
   errorOk.focus();
 }
 errorOk.addEventListener('click', () => errorDialog.close());
+errorDialog.addEventListener('mousedown', (event) => {
+  if (event.target !== errorOk) event.preventDefault();
+});
+errorDialog.addEventListener('focusin', (event) => {
+  if (event.target !== errorOk) errorOk.focus();
+});
 errorDialog.addEventListener('close', () => {
   const target = focusBeforeDialog && focusBeforeDialog !== document.body ? focusBeforeDialog : btnConverti;
   focusBeforeDialog = null;
   target.focus();
 });
 
-// Tab and Shift+Tab go round the window's three controls, button, lire,
-// euro; on the button the arrow keys move the focus too. Entering a field
-// with the keyboard selects its whole text.
+// Tab and Shift+Tab go through the window's three controls in the window's
+// order, button, lire, euro (the order they have in the page), and on from
+// the last to the rest of the page and back, as the browser takes them; on
+// the button the arrow keys go round the three. Entering a field with Tab
+// selects its whole text, as the browser does.
 const tabOrder = [btnConverti, edtLire, edtEuro];
 function moveFocus(from, step) {
   const next = tabOrder[(tabOrder.indexOf(from) + step + tabOrder.length) % tabOrder.length];
   next.focus();
   if (next !== btnConverti) next.select();
 }
-for (const control of tabOrder) {
-  control.addEventListener('keydown', (event) => {
-    if (event.key === 'Tab') {
-      event.preventDefault();
-      if (!event.ctrlKey && !event.altKey) moveFocus(control, event.shiftKey ? -1 : 1);
-    } else if (control === btnConverti && !event.ctrlKey && !event.altKey && !event.metaKey) {
-      if (event.key === 'ArrowRight' || event.key === 'ArrowDown') { event.preventDefault(); moveFocus(control, 1); }
-      if (event.key === 'ArrowLeft' || event.key === 'ArrowUp') { event.preventDefault(); moveFocus(control, -1); }
-    }
-  });
-}
+btnConverti.addEventListener('keydown', (event) => {
+  if (event.ctrlKey || event.altKey || event.metaKey) return;
+  if (event.key === 'ArrowRight' || event.key === 'ArrowDown') { event.preventDefault(); moveFocus(btnConverti, 1); }
+  if (event.key === 'ArrowLeft' || event.key === 'ArrowUp') { event.preventDefault(); moveFocus(btnConverti, -1); }
+});
 
 // In a one-line field Up does what Left does and Down what Right does, with
 // the same modifiers (Shift selects, Ctrl moves by word), as in the window;
@@ -173,7 +155,6 @@ for (const field of [edtLire, edtEuro]) {
 // compiled and instantiated within this call: the loader then fetches
 // nothing, which the Content-Security-Policy would refuse.
 ValutrixCore({ wasmBinary: self.valutrixCoreWasm.bytes, instantiateWasm: self.valutrixCoreWasm.instantiate }).then((core) => {
-  const encoder = new TextEncoder();
   const decoder = new TextDecoder('utf-8');
   // The number conventions go to the core once, after the page is ready, or
   // at the first conversion if that comes sooner: the first number-format
@@ -186,13 +167,8 @@ ValutrixCore({ wasmBinary: self.valutrixCoreWasm.bytes, instantiateWasm: self.va
   function setConventions() {
     if (conventionsSet) return;
     conventionsSet = true;
-    const c = numberConventions(navigator.language);
-    const point = encoder.encode(c.decimalPoint);
-    const separator = encoder.encode(c.thousandsSeparator);
-    const at = core._vx_input(point.length + separator.length);
-    core.HEAPU8.set(point, at);
-    core.HEAPU8.set(separator, at + point.length);
-    core._vx_set_conventions(point.length, separator.length, c.groupsOfThree ? 1 : 0);
+    const { setWindowConventions, numberConventions } = self.valutrixInterface;
+    setWindowConventions(core, numberConventions(navigator.language));
   }
   function prepare() {
     if (!conventionsSet) setConventions();

@@ -102,16 +102,15 @@ int vxt_start(int toEuro, int mode, int delimiter, std::size_t pointSize, std::s
     int groupsOfThree, std::size_t columnSize) {
     valutrix::InitFloatingPoint();
     const std::string_view given(input.data(), input.size());
-    conventions.decimalPoint = std::string(given.substr(0, pointSize));
-    conventions.thousandsSeparator = std::string(given.substr(pointSize, separatorSize));
-    conventions.groupsOfThree = groupsOfThree != 0;
+    conventions = valutrix::web::ConventionsAt(given, pointSize, separatorSize, groupsOfThree);
     table::TableOptions options;
     options.direction = toEuro ? table::Direction::ToEuro : table::Direction::ToLire;
     options.mode = mode == 2   ? table::Mode::Audit
                    : mode == 1 ? table::Mode::Legal
                                : table::Mode::Legacy;
     options.delimiter = DelimiterFor(delimiter);
-    options.columns = {std::string(given.substr(pointSize + separatorSize, columnSize))};
+    options.columns = {
+        std::string(given.substr(valutrix::web::ConventionsSize(conventions), columnSize))};
     options.mark = valutrix::DecimalMarkOf(conventions);
     options.conventions = conventions;
     converter.emplace(options);

@@ -5,53 +5,53 @@
 
 #include <cstddef>
 
+#include "web/interface.h"
+
 extern "C" {
 
 // Room for at least `capacity` bytes, written by the caller (a block of the
 // file, or the texts of vxt_start). The address stays the same until a later
 // call asks for more room.
-char* vxt_input(std::size_t capacity);
+VX_EXPORT char* vxt_input(std::size_t capacity);
 
 // The header's fields of the input's first `size` bytes under `delimiter`
 // (< 0: by the decimal mark), split as the table layer splits them: each
 // field's text followed by a zero byte. The number of fields is
 // vxt_header_count().
-const char* vxt_header(std::size_t size, int delimiter);
-std::size_t vxt_header_size();
-std::size_t vxt_header_count();
+VX_EXPORT const char* vxt_header(std::size_t size, int delimiter);
+VX_EXPORT std::size_t vxt_header_size();
+VX_EXPORT std::size_t vxt_header_count();
 
-// Sets the number conventions as vx_set_conventions does, from the input
-// buffer: `pointSize` bytes of decimal point, `separatorSize` of thousands
-// separator, then `columnSize` bytes naming the amount column (its header
-// text, or its number from 1). Starts a new file: lire to euro when
-// `toEuro`, in `mode` (0 the window's, 1 legal, 2 audit), the result beside
-// the source under the header name rule of valutrix-convert, the separator
-// `delimiter` (< 0: ';' where the decimal mark is ',', else ','). Returns
-// the separator used.
-int vxt_start(int toEuro, int mode, int delimiter, std::size_t pointSize, std::size_t separatorSize,
-    int groupsOfThree, std::size_t columnSize);
+// Sets the number conventions as vx_set_conventions does, from the start of
+// the input buffer (valutrix::web::ConventionsAt), then `columnSize` bytes naming the amount column
+// (its header text, or its number from 1). Starts a new file: lire to euro when `toEuro`, in `mode`
+// (0 the window's, 1 legal, 2 audit), the result beside the source under the header name rule of
+// valutrix-convert, the separator `delimiter` (< 0: ';' where the decimal mark is ',', else ',').
+// Returns the separator used.
+VX_EXPORT int vxt_start(int toEuro, int mode, int delimiter, std::size_t pointSize,
+    std::size_t separatorSize, int groupsOfThree, std::size_t columnSize);
 
 // Converts the next `size` bytes of the input buffer (vxt_finish: the end
 // of the file). Returns 0, or 1 when the column is not in the header
 // (vxt_column_error says why; nothing more is converted). The output bytes
 // are in vxt_output until the next call; the messages of the block too.
-int vxt_feed(std::size_t size);
-int vxt_finish();
-const char* vxt_output();
-std::size_t vxt_output_size();
+VX_EXPORT int vxt_feed(std::size_t size);
+VX_EXPORT int vxt_finish();
+VX_EXPORT const char* vxt_output();
+VX_EXPORT std::size_t vxt_output_size();
 
 // The block's messages, each as valutrix-convert words it without its
 // program name, followed by '\n'; at most `kept` of them over the whole file
 // (vxt_start's default 100, see vxt_keep_messages), all of them counted.
-const char* vxt_messages();
-std::size_t vxt_messages_size();
-void vxt_keep_messages(std::size_t kept);
-double vxt_message_count();
+VX_EXPORT const char* vxt_messages();
+VX_EXPORT std::size_t vxt_messages_size();
+VX_EXPORT void vxt_keep_messages(std::size_t kept);
+VX_EXPORT double vxt_message_count();
 
-const char* vxt_column_error();
-std::size_t vxt_column_error_size();
+VX_EXPORT const char* vxt_column_error();
+VX_EXPORT std::size_t vxt_column_error_size();
 // The audit's counts: amounts both rules converted, and those that differ.
-double vxt_compared();
-double vxt_differing();
+VX_EXPORT double vxt_compared();
+VX_EXPORT double vxt_differing();
 
 }  // extern "C"

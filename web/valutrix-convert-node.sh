@@ -9,4 +9,4 @@ grouping=$(value grouping)
 groups=0
 case "$grouping" in 3|"3;3") groups=1 ;; esac
 [ "$thousands_sep" = "$decimal_point" ] && thousands_sep=
-exec /usr/bin/node "$here/convert-lines.js" "$1" "$decimal_point" "$thousands_sep" "$groups"
+exec /usr/bin/node "$here/valutrix-convert-lines.js" "$1" "$decimal_point" "$thousands_sep" "$groups"

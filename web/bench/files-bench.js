@@ -8,12 +8,15 @@
 // responsive and the bar moves. The page runs in a fresh profile on the
 // disk, as a user's browser has it; the same run in an off-the-record
 // context, which keeps the page's storage in memory, is printed beside it.
+// Then Cancel at the bar's first movement: the time from the press to the
+// worker's report that it stopped and removed its output.
 //
 //   node web/bench/files-bench.js SITE CONVERT TABLE COLUMN [RUNS]
 //
 // The site is served on the loopback address (a page from the disk may not
 // start a worker); the page runs under it-IT, the converter under
-// it_IT.UTF-8, so both take ';' and the decimal comma.
+// it_IT.UTF-8: the page finds the table's ';', the converter takes it by
+// the decimal comma.
 'use strict';
 const fs = require('node:fs');
 const os = require('node:os');
@@ -46,7 +49,7 @@ function nativeRun() {
 // A fresh profile on the disk, as a user's browser has one, for each run; or
 // a context of one browser off the record, whose storage for the page is
 // kept in memory (the page then writes its output into Blobs).
-async function pageRun(browser, url, run) {
+async function pageRun(browser, url, run, cancel = false) {
   const options = { locale: 'it-IT', acceptDownloads: true };
   const context = browser ? await browser.newContext(options)
     : await support.launchWithProfile(path.join(work, `profile-${run}`), options);
@@ -54,7 +57,7 @@ async function pageRun(browser, url, run) {
   await page.goto(url);
   await page.waitForSelector('html[data-ready="true"]');
   await page.locator('#fileInput').setInputFiles(table);
-  await page.locator('#fileColumn option').first().waitFor({ state: 'attached' });
+  await page.locator('#fileColumn option[value="1"]').waitFor({ state: 'attached' });
   const index = await page.locator('#fileColumn option').evaluateAll(
     (options, name) => options.findIndex((o) => o.textContent.replace(/^\d+: /, '') === name), column);
   if (index < 0) throw new Error(`no column ${column} in the page's list`);
@@ -63,6 +66,25 @@ async function pageRun(browser, url, run) {
   // the page does once a file is chosen (its header read, the module readied
   // for it) comes before the conversion that is timed.
   await page.waitForTimeout(1000);
+  if (cancel) {
+    // Cancel at the bar's first movement: the time until the worker has
+    // stopped and removed its output, and the bytes it converted after the
+    // bar's value.
+    await page.locator('#fileConvert').click();
+    await page.locator('#fileProgress').evaluate((bar) => new Promise((resolve) => {
+      const look = () => (bar.value > 0 ? resolve() : requestAnimationFrame(look));
+      look();
+    }));
+    await page.locator('#fileCancel').click();
+    const stopped = await page.locator('#files').evaluate((area) => new Promise((resolve) => {
+      const look = () => (area.dataset.cancelMs !== undefined
+        ? resolve({ ms: Number(area.dataset.cancelMs), after: area.dataset.stoppedAt - area.dataset.cancelledAt })
+        : setTimeout(look, 5));
+      look();
+    }));
+    await context.close();
+    return stopped;
+  }
   // Started and watched inside the page: the click, every frame's time and
   // the bar's value, until the download is offered.
   const result = await page.evaluate(() => new Promise((resolve) => {
@@ -115,6 +137,11 @@ async function pageRun(browser, url, run) {
     console.log(`  run ${i + 1}: native ${n.ms.toFixed(0)} ms, page ${p.ms.toFixed(0)} ms (in the module ${p.inModule.toFixed(0)} ms); page: ${p.frames} frames, ` +
                 `longest gap ${p.longest.toFixed(0)} ms, ${p.values} progress values; off the record ${q.ms.toFixed(0)} ms`);
   }
+  const cancels = [];
+  for (let i = 0; i < runs; i += 1) cancels.push(await pageRun(null, server.url, `cancel-${i}`, true));
+  console.log(`Cancel at the bar's first movement, ${runs} runs: stopped after ${cancels.map((c) => c.ms.toFixed(0)).join(', ')} ms ` +
+              `(median ${median(cancels.map((c) => c.ms)).toFixed(0)} ms, at most 200), ` +
+              `${cancels.map((c) => (c.after / 1048576).toFixed(1)).join(', ')} MiB past the bar's value`);
   await offRecord.close();
   await server.close();
   const pageMs = median(inPage.map((p) => p.ms));

@@ -3,9 +3,11 @@
 // byte-order mark, a last line without its LF) converted in the worker give
 // the download that the native converter writes for the same bytes and
 // options, byte for byte, and the same messages; Cancel part-way leaves no
-// download; a file of a few megabytes shows its progress and finishes; the
+// download and nothing in the page's storage; a file of a few megabytes shows
+// its progress and finishes without taking the focus from a user typing; the
+// separator is found in each file; empty and binary files are refused; the
 // page opened from the disk (no worker there) converts too; the whole area
-// works from the keyboard; axe-core finds nothing in it.
+// works from the keyboard and at phone widths; axe-core finds nothing in it.
 //
 //   CONVERT=build/dev/cli/valutrix-convert SITE=build/web/site
 'use strict';
@@ -37,12 +39,14 @@ test.after(async () => {
 // number conventions.
 const locales = { 'it-IT': 'it_IT.UTF-8', 'en-US': 'en_US.UTF-8' };
 const modeArgs = { 0: [], 1: ['--legal'], 2: ['--audit'] };
+const modeNames = { 0: 'window', 1: 'legal', 2: 'audit' };
 
 // valutrix-convert's standard output (bytes) and error lines for `input`
 // read from standard input.
 function nativeRun(input, c) {
   const args = ['--csv', '--column', String(c.column), c.toEuro ? '--to-euro' : '--to-lire', ...modeArgs[c.mode || 0]];
-  if (c.delimiter) args.push('--delimiter', c.delimiter === '\t' ? 'tab' : c.delimiter);
+  const delimiter = c.delimiter || c.detected;
+  if (delimiter) args.push('--delimiter', delimiter === '\t' ? 'tab' : delimiter);
   const run = spawnSync(native, args, { input, env: { ...process.env, LC_ALL: locales[c.locale] }, maxBuffer: 1 << 30 });
   assert.ok(run.status === 0 || run.status === 1, `valutrix-convert ${args.join(' ')}: ${run.stderr}`);
   const lines = run.stderr.toString('utf8').split('\n').filter((l) => l !== '');
@@ -80,16 +84,17 @@ async function convertInPage(page, name, data, c) {
   fs.writeFileSync(file, data);
   await f.file.setInputFiles(file);
   if (c.delimiter) await f.delimiter.selectOption(c.delimiter === '\t' ? 'tab' : c.delimiter);
-  await page.locator('#fileColumn option').first().waitFor({ state: 'attached' });
+  await page.locator('#fileColumn option[value="1"]').waitFor({ state: 'attached' });
+  const header = await f.status.textContent();
   await f.column.selectOption(String(c.column));
   await page.getByLabel(c.toEuro ? 'da lire a euro' : 'da euro a lire').check();
-  await f.mode.selectOption(String(c.mode || 0));
+  await f.mode.selectOption(modeNames[c.mode || 0]);
   await f.convert.click();
   await f.download.waitFor({ state: 'visible', timeout: 120000 });
   const [download] = await Promise.all([page.waitForEvent('download'), f.download.click()]);
   const bytes = fs.readFileSync(await download.path());
   const messages = await page.locator('#fileMessages li').allTextContents();
-  return { bytes, messages, status: await f.status.textContent(), suggested: download.suggestedFilename() };
+  return { bytes, messages, header, status: await f.status.textContent(), suggested: download.suggestedFilename() };
 }
 
 const fixtures = [
@@ -103,6 +108,19 @@ const fixtures = [
     text: 'lire;data\n10000;2001\n1;2001\n999999999;2001\nxyz;2001\n' },
   { name: 'a TSV with a byte-order mark, a last line ending in CR', locale: 'it-IT', column: 2, toEuro: true,
     delimiter: '\t', text: '\ufeffNome\tImporto\nuno\t10000\r\ndue\t"20000"\r' },
+  // The separator found in the first record, against the language's default.
+  { name: 'a TSV found as such', locale: 'it-IT', column: 3, toEuro: true, detected: '\t',
+    text: 'id\tprodotto\tprezzo_lire\tnote\n1\tpane\t3500\t\n2\tvino; rosso\t12.000\tx\n' },
+  { name: 'a comma CSV under an Italian browser', locale: 'it-IT', column: 2, toEuro: true, detected: ',',
+    text: 'prodotto,prezzo lire,nota\npane,3500,x\nsale,"1.936,27","a; b"\n' },
+  { name: 'a semicolon CSV under an English browser', locale: 'en-US', column: 2, toEuro: true, detected: ';',
+    text: 'item;lire\nbread;3500\nsalt;1,936.27\n' },
+  { name: 'bars', locale: 'en-US', column: 'euro', toEuro: false, detected: '|',
+    text: 'item|euro\nbread|1.81\n' },
+  { name: 'a tie between two separators goes to the language\'s, Italian', locale: 'it-IT', column: 2, toEuro: true,
+    detected: ';', text: 'a;b,c\n1;10000\n' },
+  { name: 'a tie between two separators goes to the language\'s, English', locale: 'en-US', column: 2, toEuro: true,
+    detected: ',', text: 'a;b,c\n1,10000\n' },
 ];
 
 test('the file area converts as valutrix-convert --csv', async () => {
@@ -116,7 +134,8 @@ test('the file area converts as valutrix-convert --csv', async () => {
     for (const c of fixtures.filter((f) => f.locale === locale)) {
       const data = Buffer.from(c.text, 'utf8');
       // The page's column list is by number; a name is looked up in the header.
-      const header = c.text.replace(/^\ufeff/, '').split(/\r?\n/)[0].split(c.delimiter || (locale === 'it-IT' ? ';' : ','));
+      const header = c.text.replace(/^\ufeff/, '').split(/\r?\n/)[0]
+        .split(c.delimiter || c.detected || (locale === 'it-IT' ? ';' : ','));
       const column = typeof c.column === 'number' ? c.column : header.indexOf(c.column) + 1;
       const expected = nativeRun(data, { ...c, column: c.column });
       const got = await convertInPage(page, 'listino.csv', data, { ...c, column });
@@ -126,13 +145,31 @@ test('the file area converts as valutrix-convert --csv', async () => {
       if (failures.length > 0) assert.match(got.status, new RegExp(`\\b${failures.length} import`), c.name);
       if (c.mode === 2) {
         const [, differing, compared] = expected.lines.at(-1).match(/^(\d+) of (\d+) amounts differ/);
-        assert.ok(got.status.includes(`${differing} di ${compared} importi differiscono`), `${c.name}: ${got.status}`);
+        assert.match(got.status, new RegExp(`${differing} di ${compared} import[oi] differisc`), c.name);
       }
       assert.equal(got.suggested, `listino in ${c.toEuro ? 'euro' : 'lire'}.csv`);
+      if (c.detected) {
+        const name = c.detected === '\t' ? 'tabulazione' : c.detected;
+        assert.equal(got.header, `listino.csv: ${header.length} colonne, separatore ${name} (trovato nel file).`);
+        assert.equal(await page.locator('#fileDelimiter option:checked').textContent(), `dal file: ${name}`);
+      }
     }
     assert.deepEqual(problems, []);
     await context.close();
   }
+});
+
+// The names of the files in the page's storage for converted files.
+const storedNames = (page) => page.evaluate(async () => {
+  let folder;
+  try {
+    folder = await (await navigator.storage.getDirectory()).getDirectoryHandle('converted');
+  } catch (e) {
+    return [];
+  }
+  const names = [];
+  for await (const name of folder.keys()) names.push(name);
+  return names;
 });
 
 // A generated price list of `records` records, about 60 bytes each.
@@ -184,7 +221,7 @@ test('a file of a few megabytes shows its progress and finishes; Cancel part-way
   const bigFile = path.join(work, 'grande.csv');
   fs.writeFileSync(bigFile, big);
   await f.file.setInputFiles(bigFile);
-  await page.locator('#fileColumn option').first().waitFor({ state: 'attached' });
+  await page.locator('#fileColumn option[value="1"]').waitFor({ state: 'attached' });
   await f.column.selectOption('3');
   await f.convert.click();
   await until(page, () => document.getElementById('fileProgress').value > 0);
@@ -196,6 +233,12 @@ test('a file of a few megabytes shows its progress and finishes; Cancel part-way
   await f.cancel.click();
   assert.ok(at < big.length, `cancelled at ${at} of ${big.length}`);
   assert.match(await f.status.textContent(), /annullata/);
+  // The worker stopped within a few blocks of where the bar was, and removed
+  // what it had written into the page's storage.
+  await until(page, () => document.getElementById('files').dataset.cancelMs !== undefined);
+  const { cancelledAt, stoppedAt } = await page.locator('#files').evaluate((e) => ({ cancelledAt: e.dataset.cancelledAt, stoppedAt: e.dataset.stoppedAt }));
+  assert.ok(Number(stoppedAt) - Number(cancelledAt) <= 16 * 1048576, `pressed at ${cancelledAt}, stopped at ${stoppedAt}`);
+  assert.deepEqual(await storedNames(page), [], 'nothing left in the storage');
   // Long enough for the rest of the file to have converted, had it gone on.
   await new Promise((resolve) => setTimeout(resolve, 4000));
   assert.equal(await f.download.isVisible(), false);
@@ -204,6 +247,7 @@ test('a file of a few megabytes shows its progress and finishes; Cancel part-way
   assert.equal(await f.cancel.isVisible(), false);
   assert.equal(downloads, 0);
   assert.equal(await f.convert.isEnabled(), true);
+  assert.deepEqual(await storedNames(page), [], 'nothing written after Cancel either');
   await context.close();
 });
 
@@ -277,7 +321,7 @@ test('a link on the first screen leads to the file area', async () => {
     const page = await context.newPage();
     await page.goto(server.url);
     await page.waitForSelector('html[data-ready="true"]');
-    const link = page.getByRole('link', { name: 'Converti un file CSV o TSV (F6)' });
+    const link = page.getByRole('link', { name: 'Converti un file CSV o TSV' });
     const inView = (selector) => page.evaluate((s) => {
       const r = document.querySelector(s).getBoundingClientRect();
       return r.top >= 0 && r.bottom <= window.innerHeight && r.height > 0;
@@ -309,7 +353,7 @@ test('a file dropped on the page is read and converted', async () => {
   }, c.text);
   await page.locator('#form1').dispatchEvent('dragover', { dataTransfer: transfer });
   await page.locator('#form1').dispatchEvent('drop', { dataTransfer: transfer });
-  await page.locator('#fileColumn option').first().waitFor({ state: 'attached' });
+  await page.locator('#fileColumn option[value="1"]').waitFor({ state: 'attached' });
   assert.match(await fileArea(page).status.textContent(), /^listino\.csv: 2 colonne/);
   await fileArea(page).convert.click();
   await fileArea(page).download.waitFor({ state: 'visible' });
@@ -332,7 +376,7 @@ test('opened from the disk, where no worker starts, the page converts a file in 
   await w.close();
 });
 
-test('the file area from the keyboard alone: F6, the file chooser, the options, the download', async () => {
+test('the file area from the keyboard alone: Tab from the window, the file chooser, the options, the download', async () => {
   const context = await browser.newContext({ locale: 'it-IT', acceptDownloads: true });
   const page = await context.newPage();
   await page.goto(server.url);
@@ -345,15 +389,19 @@ test('the file area from the keyboard alone: F6, the file chooser, the options, 
   assert.ok(loaded.some((name) => name.endsWith('/files.js')), loaded.join(' '));
   assert.deepEqual(loaded.filter((name) => /valutrix-table|file-worker/.test(name)), []);
   assert.equal(await focused(), 'btnConverti');
-  await page.keyboard.press('F6');
-  assert.equal(await focused(), 'fileInput');
+  const tabs = [];
+  for (let i = 0; i < 4; i += 1) {
+    await page.keyboard.press('Tab');
+    tabs.push(await focused());
+  }
+  assert.deepEqual(tabs, ['edtLire', 'edtEuro', 'toFiles', 'fileInput']);
   // The chooser is intercepted once the listener is in place in the browser.
   const chooserShown = page.waitForEvent('filechooser');
   await page.evaluate(() => 0);
   await page.keyboard.press('Space');
   const chooser = await chooserShown;
   await chooser.setFiles({ name: 'listino.csv', mimeType: 'text/csv', buffer: data });
-  await page.locator('#fileColumn option').first().waitFor({ state: 'attached' });
+  await page.locator('#fileColumn option[value="1"]').waitFor({ state: 'attached' });
   await page.keyboard.press('Tab');
   assert.equal(await focused(), 'fileDelimiter');
   await page.keyboard.press('Tab');
@@ -371,13 +419,17 @@ test('the file area from the keyboard alone: F6, the file chooser, the options, 
   assert.equal(await focused(), 'fileMode');
   await page.keyboard.press('Tab');
   assert.equal(await focused(), 'fileConvert');
+  const scrolled = await page.evaluate(() => window.scrollY);
   await page.keyboard.press('Enter');
   await page.locator('#fileDownload').waitFor({ state: 'visible' });
+  // Annulla, which had the focus while it ran, gave it back to the button
+  // beside it when it went; the page did not scroll; the link is next.
+  assert.equal(await focused(), 'fileConvert');
+  assert.equal(await page.evaluate(() => window.scrollY), scrolled);
+  await page.keyboard.press('Tab');
   assert.equal(await focused(), 'fileDownload');
   const [download] = await Promise.all([page.waitForEvent('download'), page.keyboard.press('Enter')]);
   assert.ok(fs.readFileSync(await download.path()).equals(nativeRun(data, c).stdout));
-  await page.keyboard.press('Shift+F6');
-  assert.equal(await focused(), 'btnConverti');
   await context.close();
 });
 
@@ -394,6 +446,168 @@ test('axe-core finds no WCAG 2.1 A or AA violation in the file area, empty and w
     assert.deepEqual(await support.axeViolations(page), [], `with a report, ${viewport.width} px`);
     fs.mkdirSync(support.artefacts, { recursive: true });
     await page.locator('#files').screenshot({ path: path.join(support.artefacts, `files-${viewport.width}.png`) });
+    await context.close();
+  }
+});
+
+// Files the area does not convert: a clear message, no column to choose and
+// no button to press.
+const refused = [
+  { name: 'vuoto.csv', data: Buffer.alloc(0), status: /^vuoto\.csv è vuoto/ },
+  { name: 'foto.png', data: Buffer.concat([Buffer.from('\x89PNG\r\n\x1a\n', 'latin1'), Buffer.from('0000000d49484452', 'hex'), Buffer.alloc(64, 7)]),
+    status: /^foto\.png non è un file di testo .*salvarlo prima come CSV/ },
+  { name: 'listino.pdf', data: Buffer.from('%PDF-1.4\n%\xe2\xe3\xcf\xd3\n1 0 obj\n<<>>\nstream\n\x00\x01\x02x\x9c\nendstream\n', 'latin1'),
+    status: /non è un file di testo/ },
+  { name: 'listino.xlsx', data: Buffer.concat([Buffer.from('PK\x03\x04\x14\x00\x06\x00', 'latin1'), Buffer.alloc(200, 1)]),
+    status: /non è un file di testo/ },
+  { name: 'strano.csv', data: Buffer.from('a;b\n' + '\x01\x02\x03\x04x'.repeat(40), 'latin1'), status: /non è un file di testo/ },
+  { name: 'note.txt', data: Buffer.from('importo\n10000\n5000\n'), status: /^In note\.txt non si trova un separatore/ },
+];
+test('empty files, pictures, PDFs, spreadsheets and headers of one column without a separator are refused', async () => {
+  const context = await browser.newContext({ locale: 'it-IT', acceptDownloads: true });
+  const page = await context.newPage();
+  await page.goto(server.url);
+  await page.waitForSelector('html[data-ready="true"]');
+  const f = fileArea(page);
+  // Before a file is chosen the column list says what it waits for.
+  assert.equal(await page.locator('#fileColumn option:checked').textContent(), 'prima scegliere il file');
+  assert.equal(await f.convert.isDisabled(), true);
+  for (const r of refused) {
+    // A readable file first, so that what the refusal clears was there.
+    await convertInPage(page, 'listino.csv', Buffer.from(fixtures[0].text), fixtures[0]);
+    const file = path.join(fs.mkdtempSync(path.join(work, 'in-')), r.name);
+    fs.writeFileSync(file, r.data);
+    await f.file.setInputFiles(file);
+    await until(page, () => !/^Lettura/.test(document.getElementById('fileStatus').textContent));
+    assert.match(await f.status.textContent(), r.status, r.name);
+    assert.equal(await f.convert.isDisabled(), true, `${r.name}: no button`);
+    assert.equal(await f.column.isDisabled(), true, `${r.name}: no column`);
+    assert.equal(await page.locator('#fileColumn option:checked').textContent(), 'prima scegliere il file');
+    assert.equal(await f.download.isVisible(), false, `${r.name}: no download`);
+  }
+  // A separator chosen by hand reads the header of one column as it is.
+  await f.delimiter.selectOption(';');
+  await page.locator('#fileColumn option[value="1"]').waitFor({ state: 'attached' });
+  assert.equal(await f.status.textContent(), 'note.txt: 1 colonna, separatore ;.');
+  assert.equal(await f.convert.isEnabled(), true);
+  await context.close();
+});
+
+// The separator is chosen anew for each file: the user's choice for one file
+// does not carry over to the next, which is read with the one found in it.
+test('the separator is found in each file; a choice by hand is for that file only', async () => {
+  const context = await browser.newContext({ locale: 'it-IT', acceptDownloads: true });
+  const page = await context.newPage();
+  await page.goto(server.url);
+  await page.waitForSelector('html[data-ready="true"]');
+  const f = fileArea(page);
+  const tsv = fixtures.find((c) => c.detected === '\t');
+  const first = path.join(fs.mkdtempSync(path.join(work, 'in-')), 'prezzi.tsv');
+  fs.writeFileSync(first, tsv.text);
+  await f.file.setInputFiles(first);
+  await page.locator('#fileColumn option[value="4"]').waitFor({ state: 'attached' });
+  assert.equal(await f.delimiter.inputValue(), 'auto');
+  await f.delimiter.selectOption(',');
+  await until(page, () => /separatore ,\.$/.test(document.getElementById('fileStatus').textContent));
+  const semicolons = { locale: 'it-IT', column: 2, toEuro: true, text: 'Articolo;Prezzo (lire);Nota\nLatte;3500;x\nPasta;abc;y\n' };
+  const got = await convertInPage(page, 'listino.csv', Buffer.from(semicolons.text), { ...semicolons, detected: ';' });
+  assert.equal(await f.delimiter.inputValue(), 'auto');
+  assert.equal(got.header, 'listino.csv: 3 colonne, separatore ; (trovato nel file).');
+  assert.ok(got.bytes.equals(nativeRun(Buffer.from(semicolons.text), semicolons).stdout));
+  // One failing amount: the result line counts it in the singular.
+  assert.equal(got.status, 'Fatto: 1 importo non si converte e la sua cella resta vuota; gli altri sono convertiti.');
+  await context.close();
+});
+
+// A user types in the window while a file converts: when it finishes, the
+// focus stays in the field, every keystroke arrives, and the page does not
+// scroll.
+test('a file that finishes while the user types takes neither the focus nor a keystroke', async () => {
+  const context = await browser.newContext({ locale: 'it-IT', acceptDownloads: true });
+  const page = await context.newPage();
+  await page.goto(server.url);
+  await page.waitForSelector('html[data-ready="true"]');
+  const f = fileArea(page);
+  const file = path.join(fs.mkdtempSync(path.join(work, 'in-')), 'grande.csv');
+  fs.writeFileSync(file, priceList(200000));
+  await f.file.setInputFiles(file);
+  await page.locator('#fileColumn option[value="3"]').waitFor({ state: 'attached' });
+  await f.convert.click();
+  await page.locator('#edtLire').click();
+  const scrolled = await page.evaluate(() => window.scrollY);
+  let typed = '';
+  let after = 0;
+  for (let i = 0; after < 5 && i < 2000; i += 1) {
+    const digit = String(i % 10);
+    await page.keyboard.type(digit, { delay: 20 });
+    typed += digit;
+    if (await f.download.isVisible()) after += 1;
+  }
+  assert.ok(after === 5, 'the file finished while typing');
+  assert.equal(await page.inputValue('#edtLire'), typed);
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'edtLire');
+  assert.equal(await page.evaluate(() => window.scrollY), scrolled);
+  await context.close();
+});
+
+// At the widths of phones, small and large, and of a small tablet: the
+// phone layout, every control of the file area at least 44 pixels high with
+// text of 16, its label above it, nothing wider than the screen or cut off,
+// no keyboard hint. The screenshots stay beside the site.
+test('the file area at 320, 360, 412 and 600 pixels', async () => {
+  for (const width of [320, 360, 412, 600]) {
+    const context = await browser.newContext({ locale: 'it-IT', viewport: { width, height: 800 }, isMobile: true,
+                                               hasTouch: true, deviceScaleFactor: 2, acceptDownloads: true });
+    const page = await context.newPage();
+    await page.goto(server.url);
+    await page.waitForSelector('html[data-ready="true"]');
+    const look = () => page.evaluate(() => {
+      const seen = [];
+      const controls = document.querySelectorAll('#files input, #files select, #files button, #files a, #files label, .window input, .window button, #toFiles');
+      // A select's chosen text against its room, in the select's own font.
+      const measure = document.createElement('span');
+      document.body.appendChild(measure);
+      for (const e of controls) {
+        const r = e.getBoundingClientRect();
+        if (r.width === 0 || getComputedStyle(e).visibility === 'hidden') continue;
+        const item = { id: e.id || e.textContent.trim().slice(0, 20), tag: e.tagName, type: e.type, x: r.x, right: r.right,
+                       top: r.top, bottom: r.bottom, height: r.height, font: parseFloat(getComputedStyle(e).fontSize),
+                       overflow: e.tagName !== 'SELECT' && e.tagName !== 'INPUT' && e.scrollWidth > e.clientWidth + 1 };
+        if (e.tagName === 'SELECT') {
+          measure.style.font = getComputedStyle(e).font;
+          measure.textContent = e.options[e.selectedIndex].textContent;
+          item.overflow = measure.getBoundingClientRect().width > e.clientWidth - 24;
+        }
+        if (e.type === 'radio') item.height = e.closest('label').getBoundingClientRect().height;
+        seen.push(item);
+      }
+      measure.remove();
+      const labels = [...document.querySelectorAll('#files .row > label:first-child, #files legend')].map((l) => {
+        const control = l.closest('.row').querySelector('input, select');
+        return { label: l.textContent, below: control.getBoundingClientRect().top >= l.getBoundingClientRect().bottom - 1 };
+      });
+      return { seen, labels, pageWidth: document.documentElement.scrollWidth, text: document.body.innerText };
+    });
+    const check = async (when) => {
+      const { seen, labels, pageWidth, text } = await look();
+      assert.ok(pageWidth <= width, `${width} ${when}: the page is ${pageWidth} px wide`);
+      assert.ok(!/F6/.test(text), `${width}: no keyboard hint`);
+      for (const e of seen) {
+        assert.ok(e.x >= 0 && e.right <= width + 0.5, `${width} ${when}: ${e.id} from ${e.x} to ${e.right}`);
+        assert.ok(e.font >= 16, `${width} ${when}: ${e.id} text of ${e.font} px`);
+        assert.ok(!e.overflow, `${width} ${when}: ${e.id} cut off`);
+        if (e.tag !== 'LABEL') assert.ok(e.height >= 44, `${width} ${when}: ${e.id} ${e.height} px high`);
+      }
+      for (const l of labels) assert.ok(l.below, `${width} ${when}: ${l.label} above its control`);
+    };
+    await check('at the start');
+    await page.locator('#files').scrollIntoViewIfNeeded();
+    fs.mkdirSync(support.artefacts, { recursive: true });
+    await page.screenshot({ path: path.join(support.artefacts, `phone-${width}-first.png`) });
+    await page.locator('#files').screenshot({ path: path.join(support.artefacts, `phone-${width}-files-empty.png`) });
+    await convertInPage(page, 'listino prezzi di marzo.csv', Buffer.from(fixtures[1].text, 'utf8'), fixtures[1]);
+    await check('after a conversion');
+    await page.locator('#files').screenshot({ path: path.join(support.artefacts, `phone-${width}-files.png`) });
     await context.close();
   }
 });

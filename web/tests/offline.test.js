@@ -85,6 +85,8 @@ test('no installability errors; the manifest and its icons load', async () => {
     assert.deepEqual(errors, []);
     const manifest = JSON.parse(data);
     assert.equal(manifest.display, 'standalone');
+    // The name a user looks for; the window inside keeps its own caption.
+    assert.deepEqual([manifest.name, manifest.short_name], ['Valutrix', 'Valutrix']);
     assert.equal(manifest.lang, 'it');
     assert.ok(manifest.icons.some((i) => i.purpose === 'maskable'));
     // Each icon as the page's Content-Security-Policy lets it load, at its size.
@@ -110,13 +112,14 @@ test('no installability errors; the manifest and its icons load', async () => {
 test('a rebuilt site with a changed file: a new version, its cache only', async () => {
   const sources = path.join(work, 'src');
   fs.mkdirSync(sources);
-  const files = ['index.html', 'page.css', 'page.js', 'sw.js'].map((f) => path.join(sources, f));
-  for (const f of files) fs.copyFileSync(path.join(root, 'web', path.basename(f)), f);
+  for (const f of fs.readdirSync(path.join(root, 'web')).filter((f) => /\.(html|css|js)$/.test(f))) {
+    fs.copyFileSync(path.join(root, 'web', f), path.join(sources, f));
+  }
   fs.appendFileSync(path.join(sources, 'page.css'), '#form1 { outline-color: rgb(1, 2, 3); }\n');
   const rebuilt = path.join(work, 'site');
   execFileSync('python3', [path.join(root, 'web/make-site.py'), '--out', rebuilt,
     '--icon', path.join(root, 'assets/valutrix.svg'), '--module', path.join(siteBuild, 'web/valutrix-core.js'),
-    ...files], { stdio: 'ignore' });
+    '--sources', sources], { stdio: 'ignore' });
   const [oldVersion, newVersion] = [versionOf(support.site), versionOf(rebuilt)];
   assert.notEqual(oldVersion, newVersion);
 

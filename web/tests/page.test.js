@@ -23,7 +23,7 @@ const focused = (page) => page.evaluate(() => document.activeElement && document
 
 test('the page is the window: title, captions, right-to-left fields of 32767 characters, no console errors', async () => {
   const w = await openPage('it-IT');
-  assert.equal(await w.page.title(), 'Valutrix con VCL');
+  assert.equal(await w.page.title(), 'Valutrix');
   for (const field of [w.lire, w.euro]) {
     assert.equal(await field.getAttribute('dir'), 'rtl');
     assert.equal(await field.evaluate((e) => getComputedStyle(e).textAlign), 'right');
@@ -175,18 +175,49 @@ test('Enter in a field does nothing; Enter and Space on the button convert', asy
   await w.close();
 });
 
-test('Tab goes round button, lire, euro; entering a field with Tab selects its text', async () => {
+// The window's own order among its controls, then on to the rest of the
+// page and back: no trap, and the page takes no key of the browser's (F6).
+test('Tab goes button, lire, euro, then on to the file area and back; entering a field with Tab selects its text', async () => {
   const w = await openPage('it-IT');
   await w.lire.fill('123');
   await w.button.focus();
   const seen = [];
-  for (const keys of ['Tab', 'Tab', 'Tab', 'Shift+Tab']) {
+  for (const keys of ['Tab', 'Tab', 'Tab', 'Tab', 'Shift+Tab', 'Shift+Tab', 'Shift+Tab']) {
     await w.page.keyboard.press(keys);
     seen.push(await focused(w.page));
   }
-  assert.deepEqual(seen, ['edtLire', 'edtEuro', 'btnConverti', 'edtEuro']);
-  await w.page.keyboard.press('Shift+Tab');
+  assert.deepEqual(seen, ['edtLire', 'edtEuro', 'toFiles', 'fileInput', 'toFiles', 'edtEuro', 'edtLire']);
   assert.equal(await w.lire.evaluate((e) => [e.selectionStart, e.selectionEnd].join()), '0,3');
+  // Shift+Tab from the first control leaves the page for the browser's own controls.
+  await w.page.keyboard.press('Shift+Tab');
+  assert.equal(await focused(w.page), 'btnConverti');
+  await w.page.keyboard.press('Shift+Tab');
+  assert.ok(['', null, undefined].includes(await focused(w.page)), 'out of the page');
+  // F6 is the browser's: the page leaves it alone.
+  await w.button.focus();
+  assert.equal(await w.page.evaluate(() => {
+    const event = new KeyboardEvent('keydown', { key: 'F6', bubbles: true, cancelable: true });
+    return document.activeElement.dispatchEvent(event);
+  }), true, 'F6 not taken');
+  await w.close();
+});
+
+// The error dialog is modal: whatever is clicked, inside it or outside, the
+// focus stays on its button, and Enter closes it.
+test('a click anywhere while the error dialog is open leaves the focus on OK', async () => {
+  const w = await openPage('it-IT');
+  await w.lire.fill('abc');
+  await w.button.click();
+  const dialog = w.page.getByRole('alertdialog', { name: 'valutrix' });
+  await dialog.waitFor();
+  const box = await dialog.boundingBox();
+  for (const [x, y] of [[5, 5], [box.x + 4, box.y + box.height / 2], [box.x + box.width / 2, box.y + 8]]) {
+    await w.page.mouse.click(x, y);
+    assert.equal(await focused(w.page), 'errorOk', `after a click at ${x},${y}`);
+  }
+  await w.page.keyboard.press('Enter');
+  await dialog.waitFor({ state: 'hidden' });
+  assert.equal(await focused(w.page), 'btnConverti');
   await w.close();
 });
 
