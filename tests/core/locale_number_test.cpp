@@ -15,6 +15,7 @@
 
 #include "core/locale_number.h"
 #include "core/locale_state.h"
+#include "core/variant.h"
 
 namespace valutrix {
 namespace {
@@ -147,7 +148,7 @@ TEST(LocaleNumber, ResultIsCorrectlyRounded) {
 // takes the texts it can read with one exact rounding.
 std::optional<double> Short(const std::string& normalized) {
     double value = -12345;
-    if (!ReadShortDecimal(normalized, value)) return std::nullopt;
+    if (ReadShortDecimal(normalized, value) != DecimalRead::kValue) return std::nullopt;
     return value;
 }
 
@@ -239,7 +240,8 @@ TEST(ShortDecimal, LeavesOtherRoundingModesToTheFullReader) {
     // Upwards 1e-400 would be the least subnormal, not zero.
     std::fesetround(FE_UPWARD);
     double value = 0;
-    const bool taken = ReadShortDecimal("0.1", value) || ReadShortDecimal("1e-400", value);
+    const bool taken = ReadShortDecimal("0.1", value) != DecimalRead::kUndecided ||
+                       ReadShortDecimal("1e-400", value) != DecimalRead::kUndecided;
     const std::uint32_t status = ReadLocaleNumber("0.1", English(), value);
     std::fesetround(FE_TONEAREST);
     EXPECT_FALSE(taken);
