@@ -8,9 +8,9 @@
 
 namespace valutrix {
 
-// Reads a normalised text of at most 15 significant digits
-// whose value is those digits times 10^k with |k| <= 22, where the
-// arithmetic on double rounds to nearest in double: the digits and 10^|k|
+// Reads a normalised text of at most 15 significant digits whose value is
+// those digits times 10^k with |k| <= 22, where the arithmetic on double
+// rounds to nearest in double: the digits and 10^|k|
 // are then exact doubles, and one multiplication or division gives the
 // correctly rounded value that any correct reader gives. Most amounts people
 // type are such texts. A text of any length whose value lies surely below

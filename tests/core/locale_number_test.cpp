@@ -11,6 +11,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/locale_number.h"
@@ -124,6 +125,24 @@ TEST(LocaleNumber, NoBreakSpaceGroupingAcceptsATypedSpace) {
                         {"1,5", ok, 1.5},
                         {"1.5", nan, 0},
                     });
+}
+
+// The chain's own outcomes, as its header shows them, and the statuses the
+// variant layer makes of them.
+TEST(LocaleNumber, OutcomesOfTheChainAndTheirStatuses) {
+    const std::tuple<const char*, NumberConventions, DecimalRead, std::uint32_t, double> rows[] = {
+        {"1.234,5", Italian(), DecimalRead::kValue, ok, 1234.5},
+        {"1e400", Plain(), DecimalRead::kOverflow, big, 0},
+        {"1,5", Plain(), DecimalRead::kNotANumber, nan, 0},
+        {"", Plain(), DecimalRead::kNotANumber, nan, 0},
+    };
+    for (const auto& [text, conventions, read, status, want] : rows) {
+        double value = -12345, again = -12345;
+        EXPECT_EQ(ReadLocaleDecimal(text, conventions, value), read) << "'" << text << "'";
+        EXPECT_EQ(ReadLocaleNumber(text, conventions, again), status) << "'" << text << "'";
+        EXPECT_EQ(value, read == DecimalRead::kValue ? want : -12345) << "'" << text << "'";
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(again), std::bit_cast<std::uint64_t>(value));
+    }
 }
 
 TEST(LocaleNumber, CLocaleHasNoGrouping) {
