@@ -18,10 +18,13 @@ namespace valutrix {
 //   RoundsUpToEven(4, 4, 6) -> false  (6 + 1/2 goes to the even 6)
 //   RoundsUpToEven(4, 4, 7) -> true   (7 + 1/2 goes to the even 8)
 //   RoundsUpToEven(5, 4, 6) -> true   (6 + 5/8 goes to 7)
-// Without branches on the bits, which follow the data and would mispredict.
+// Written with && and || rather than as bit operations: where the remainder
+// is mostly zero, as when the software model narrows integral values, the
+// branch that the compiler makes of them is nearly always right and cheaper
+// than computing every term (bench/README.md).
 template <class Rest>
 constexpr bool RoundsUpToEven(Rest rest, Rest half, std::uint64_t kept) {
-    return (rest > half) | ((rest == half) & ((kept & 1) != 0));
+    return rest > half || (rest == half && (kept & 1) != 0);
 }
 
 }  // namespace valutrix
