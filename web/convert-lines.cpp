@@ -35,8 +35,8 @@ int main(int argc, char** argv) {
         given, point.size(), separator.size(), std::string_view(argv[4]) == "1");
 
     valutrix::InitFloatingPoint();
-    valutrix::AmountConverter amounts(direction == "--to-euro" ? valutrix::Direction::ToEuro
-                                                               : valutrix::Direction::ToLire,
+    valutrix::AmountConverter amounts(
+        direction == "--to-euro" ? valutrix::Direction::ToEuro : valutrix::Direction::ToLire,
         valutrix::Mode::Legacy, valutrix::DecimalMarkOf(conventions), conventions);
     cli::Output out(STDOUT_FILENO);
     cli::Output err(STDERR_FILENO);
