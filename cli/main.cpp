@@ -27,7 +27,7 @@
 #include "core/extended.h"
 #include "core/locale_number.h"
 #include "core/locale_state.h"
-#include "table/amount_cell.h"
+#include "core/request.h"
 
 #ifndef VALUTRIX_VERSION
 #error "VALUTRIX_VERSION is set by cli/CMakeLists.txt from the project version"
@@ -146,8 +146,7 @@ int Run(int argc, char** argv) {
         out.Flush();
         if (IoError(outName, out.Error(), err)) status = kExitFailed;
     } else {
-        valutrix::table::AmountConverter amounts(
-            options.direction, options.mode, mark, conventions);
+        valutrix::AmountConverter amounts(options.direction, options.mode, mark, conventions);
         LineBatch batch(amounts, out, err);
         int readError = 0;
         if (!options.operands.empty()) {

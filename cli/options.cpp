@@ -5,8 +5,8 @@
 namespace valutrix::cli {
 
 std::string ParseOptions(int argc, const char* const* argv, Options& options) {
-    using table::Direction;
-    using table::Mode;
+    using valutrix::Direction;
+    using valutrix::Mode;
     bool directionGiven = false;
     bool modeGiven = false;
     bool nameGiven = false;

@@ -4,15 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "table/amount_cell.h"
+#include "core/request.h"
 
 namespace valutrix::cli {
 
 struct Options {
     enum class Action { Convert, Help, Version };
     Action action = Action::Convert;
-    table::Direction direction = table::Direction::ToEuro;
-    table::Mode mode = table::Mode::Legacy;
+    Direction direction = Direction::ToEuro;
+    Mode mode = Mode::Legacy;
     bool csv = false;  // the table mode
     std::vector<std::string> columns;
     std::string name;
