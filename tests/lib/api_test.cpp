@@ -72,17 +72,42 @@ const Case kCases[] = {
     {"EUR", "ITL", VALUTRIX_MODE_LEGACY, '.', "150", VALUTRIX_OK, "290440"},
     {"EUR", "ITL", VALUTRIX_MODE_LEGACY, '.', "50", VALUTRIX_OK, "96814"},
     {"ITL", "EUR", VALUTRIX_MODE_LEGAL, '.', "-1000", VALUTRIX_OK, "-0.52"},
-    {"ITL", "EUR", VALUTRIX_MODE_LEGAL, '.', "abc", VALUTRIX_NOT_A_NUMBER,
+    {"ITL", "EUR", VALUTRIX_MODE_LEGAL, '.', "abc", VALUTRIX_AMOUNT_ERROR,
         "'abc' is not a valid floating point value."},
-    {"EUR", "ITL", VALUTRIX_MODE_LEGACY, '.', "abc", VALUTRIX_NOT_A_NUMBER,
+    {"EUR", "ITL", VALUTRIX_MODE_LEGACY, '.', "abc", VALUTRIX_AMOUNT_ERROR,
         "Could not convert variant of type (String) into type (Double)"},
-    {"ITL", "EUR", VALUTRIX_MODE_LEGACY, '.', "1e400", VALUTRIX_FLOATING_POINT_FAULT,
+    {"ITL", "EUR", VALUTRIX_MODE_LEGACY, '.', "1e400", VALUTRIX_AMOUNT_ERROR,
         "Floating point overflow."},
-    {"ITL", "EUR", VALUTRIX_MODE_LEGACY, '.', "2e20", VALUTRIX_FLOATING_POINT_FAULT,
+    {"ITL", "EUR", VALUTRIX_MODE_LEGACY, '.', "2e20", VALUTRIX_AMOUNT_ERROR,
         "Invalid floating point operation."},
     {"EUR", "ITL", VALUTRIX_MODE_LEGAL, '.', "1e306", VALUTRIX_OUT_OF_RANGE,
         "'1e306' is outside the range of the legal conversion (at most 4.76E15 euro)"},
+    // The other currencies: the regulation's worked examples.
+    {"BGN", "EUR", VALUTRIX_MODE_LEGAL, ',', "100", VALUTRIX_OK, "51,13"},
+    {"bgn", "EUR", VALUTRIX_MODE_LEGAL, '.', "1.70", VALUTRIX_OK, "0.87"},
+    {"BGN", "EUR", VALUTRIX_MODE_LEGAL, '.', "2000", VALUTRIX_OK, "1022.58"},
+    {"EUR", "ITL", VALUTRIX_MODE_LEGAL, '.', "150", VALUTRIX_OK, "290441"},
+    {"BEF", "ITL", VALUTRIX_MODE_LEGAL, '.', "1000", VALUTRIX_OK, "47999"},
+    {"DEM", "ITL", VALUTRIX_MODE_LEGAL, '.', "1000", VALUTRIX_OK, "989999"},
+    {"EUR", "PTE", VALUTRIX_MODE_LEGAL, '.', "1.23456", VALUTRIX_OK, "247.51"},
+    {"DEM", "EUR", VALUTRIX_MODE_LEGAL, ',', "1E30", VALUTRIX_OUT_OF_RANGE,
+        "'1E30' is outside the range of the legal conversion (at most 1,80E17 DEM)"},
 };
+
+TEST(LibraryConvert, TakesTheLegalResultsOptions) {
+    Request request;
+    ASSERT_EQ(valutrix_request_set_currencies(request, "BGN", "EUR"), VALUTRIX_OK);
+    ASSERT_EQ(valutrix_request_set_rounding(request, VALUTRIX_ROUND_UP), VALUTRIX_OK);
+    EXPECT_EQ(Convert(request, "2000").text, "1022.59");
+    ASSERT_EQ(valutrix_request_set_decimals(request, 4), VALUTRIX_OK);
+    EXPECT_EQ(Convert(request, "2000").text, "1022.5838");  // 1022.58376...: up
+    ASSERT_EQ(valutrix_request_set_decimals(request, -1), VALUTRIX_OK);
+    EXPECT_EQ(Convert(request, "2000").text, "1022.59");
+    ASSERT_EQ(valutrix_request_set_currencies(request, "BEF", "ITL"), VALUTRIX_OK);
+    ASSERT_EQ(valutrix_request_set_rounding(request, VALUTRIX_ROUND_HALF_UP), VALUTRIX_OK);
+    ASSERT_EQ(valutrix_request_set_euro_decimals(request, 3), VALUTRIX_OK);
+    EXPECT_EQ(Convert(request, "1000").text, "47998");
+}
 
 TEST(LibraryConvert, GivesTheConvertersResultsAndMessages) {
     for (const Case& c : kCases) {
@@ -124,7 +149,7 @@ TEST(LibraryConvert, ABufferTooSmallGetsTheLengthAndIsLeftAlone) {
     // A message as long as its text: the retry gets all of it.
     const std::string text(1000, 'x');
     const Outcome outcome = Convert(request, text);
-    EXPECT_EQ(outcome.status, VALUTRIX_NOT_A_NUMBER);
+    EXPECT_EQ(outcome.status, VALUTRIX_AMOUNT_ERROR);
     EXPECT_EQ(outcome.text, "'" + text + "' is not a valid floating point value.");
 }
 
@@ -173,12 +198,22 @@ TEST(LibraryRequest, RefusesRequestsThatCannotBeConverted) {
         std::size_t length = 99;
         EXPECT_EQ(valutrix_convert(request, "1", 1, out, sizeof out, &length), VALUTRIX_UNSUPPORTED_REQUEST);
         EXPECT_STREQ(out, "untouched");
+        EXPECT_STRNE(valutrix_request_problem(request), "");
+    }
+    {
+        Request other;
+        ASSERT_EQ(valutrix_request_set_currencies(other, "BGN", "EUR"), VALUTRIX_OK);
+        ASSERT_EQ(valutrix_request_set_mode(other, VALUTRIX_MODE_LEGACY), VALUTRIX_OK);
+        EXPECT_EQ(valutrix_request_check(other), VALUTRIX_UNSUPPORTED_REQUEST);
+        EXPECT_STREQ(valutrix_request_problem(other),
+            "the legacy result exists only between lire (ITL) and euro (EUR)");
     }
     // The legacy result exists only between lire and euro, with none of the
     // legal result's options.
     Request request;
     ASSERT_EQ(valutrix_request_set_mode(request, VALUTRIX_MODE_LEGACY), VALUTRIX_OK);
     EXPECT_EQ(valutrix_request_check(request), VALUTRIX_OK);
+    EXPECT_STREQ(valutrix_request_problem(request), "");
     ASSERT_EQ(valutrix_request_set_rounding(request, VALUTRIX_ROUND_UP), VALUTRIX_OK);
     EXPECT_EQ(valutrix_request_check(request), VALUTRIX_UNSUPPORTED_REQUEST);
 }
@@ -196,8 +231,8 @@ TEST(LibraryRequest, ACopyIsIndependent) {
 }
 
 TEST(LibraryStatus, EveryStatusHasItsText) {
-    for (int status : {VALUTRIX_OK, VALUTRIX_NOT_A_NUMBER, VALUTRIX_OUT_OF_RANGE,
-             VALUTRIX_FLOATING_POINT_FAULT, VALUTRIX_CONVERSION_FAILED, VALUTRIX_INVALID_ARGUMENT,
+    for (int status : {VALUTRIX_OK, VALUTRIX_AMOUNT_ERROR, VALUTRIX_OUT_OF_RANGE,
+             VALUTRIX_INVALID_ARGUMENT,
              VALUTRIX_UNKNOWN_CURRENCY, VALUTRIX_UNSUPPORTED_REQUEST, VALUTRIX_BUFFER_TOO_SMALL,
              VALUTRIX_OUT_OF_MEMORY, VALUTRIX_INTERNAL_ERROR})
         EXPECT_STRNE(valutrix_status_text(status), "unknown status") << status;
@@ -226,6 +261,7 @@ TEST(LibraryCurrencies, FillsOnlyTheFieldsTheCallerHas) {
         }
     }
     EXPECT_TRUE(lira);
+    EXPECT_EQ(count, 21u);
     // A caller compiled with a structure of the first two fields only.
     valutrix_currency c{};
     const char* untouched = "untouched";
