@@ -268,8 +268,7 @@ Uint128 LegalMagnitude(const ConversionRequest& r, const ExactAmount& amount) {
     between.integerDigits = std::string_view(digits, static_cast<std::size_t>(end - digits));
     between.exponent = -r.euroDecimals;
     FindSignificantDigits(between);
-    return ScaledQuotient(
-        between, to.rateExponent + decimals - r.euroDecimals, to.rateDigits, 1, r.rounding);
+    return ScaledQuotient(between, to.rateExponent + decimals, to.rateDigits, 1, r.rounding);
 }
 
 }  // namespace
