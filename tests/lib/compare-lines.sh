@@ -5,7 +5,8 @@
 # the generated corpus of the converters' comparison (amount-texts) and the
 # worked examples of reference-cases.txt, in both decimal marks (the C and
 # the Italian locale, whose grouping the legacy euro texts are read by), for
-# each pair and mode that the library converts.
+# each pair and mode that the library converts: lire and euro in both modes,
+# and the legal results of every currency of the converter's table.
 #
 #   compare-lines.sh CONVERT LIB-LINES AMOUNT-TEXTS COUNT WORK ['RUNNER ARG...']
 # The runner (an emulator) is put before each of the three programs.
@@ -23,9 +24,23 @@ runs=(
   "--to-euro --legal|--from ITL --to EUR|--to-euro"
   "--to-lire --legal|--from EUR --to ITL|--to-lire"
 )
-if [ -n "${VALUTRIX_LIB_EXTRA_RUNS:-}" ]; then
-  while IFS= read -r run; do [ -n "$run" ] && runs+=("$run"); done <"$VALUTRIX_LIB_EXTRA_RUNS"
-fi
+# Every currency of the converter's table to and from the euro (a twentieth of
+# the texts each), triangulations exact and with rounded euro, both rounding
+# rules and other decimals.
+few=$(((count + 19) / 20))
+codes=$(env -i LC_ALL=C "${runner[@]}" "$convert" --list-currencies | cut -f1)
+[ "$(echo "$codes" | wc -l)" -ge 21 ] || { echo "FAIL: the converter lists no currency table"; exit 1; }
+for code in $codes; do
+  runs+=("--from $code --to EUR --legal|--from $code --to EUR|--to-euro|$few"
+         "--from EUR --to $code --legal|--from EUR --to $code|--to-lire|$few")
+done
+runs+=(
+  "--from BGN --to EUR --rounding up|--from BGN --to EUR --rounding up|--to-euro"
+  "--from EUR --to BGN --rounding up --decimals 4|--from EUR --to BGN --rounding up --decimals 4|--to-lire"
+  "--from DEM --to ITL|--from DEM --to ITL|--to-euro"
+  "--from BEF --to ITL --euro-decimals 3|--from BEF --to ITL --euro-decimals 3|--to-euro"
+  "--from ITL --to MTL --euro-decimals 6 --rounding up|--from ITL --to MTL --euro-decimals 6 --rounding up|--to-euro"
+)
 
 for locale in C it_IT.UTF-8; do
   if [ "$locale" = C ]; then
@@ -34,10 +49,10 @@ for locale in C it_IT.UTF-8; do
     mark=, lib_locale=(--mark , --conventions , .)
   fi
   for run in "${runs[@]}"; do
-    IFS='|' read -r convert_args lib_args direction <<<"$run"
+    IFS='|' read -r convert_args lib_args direction run_count <<<"$run"
     name="$locale ${convert_args}"
     input=$work/input.txt
-    "${runner[@]}" "$texts" "$direction" --mark "$mark" --count "$count" >"$input"
+    "${runner[@]}" "$texts" "$direction" --mark "$mark" --count "${run_count:-$count}" >"$input"
     # The worked examples, written with this mark.
     grep -v '^#' "$here/reference-cases.txt" | tr . "$mark" >>"$input"
     status=0
