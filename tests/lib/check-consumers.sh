@@ -5,19 +5,29 @@
 # find_package(Valutrix). Both convert the same lines with the results of
 # the library.
 #   check-consumers.sh BUILD_DIR WORK SOURCE_DIR C_COMPILER
+# or, for a library installed already (the Debian packages in a scratch
+# root), with its prefix and library folder:
+#   check-consumers.sh --installed PREFIX LIBDIR WORK SOURCE_DIR C_COMPILER VERSION
 set -euo pipefail
-build=$1 work=$2 source=$3 cc=$4
-prefix=$work/prefix
-rm -rf "$work"
-mkdir -p "$work"
-cmake --install "$build" --prefix "$prefix" >"$work/install.log"
+if [ "$1" = --installed ]; then
+  prefix=$2 libdir=$3 work=$4 source=$5 cc=$6 version=$7
+  rm -rf "$work"
+  mkdir -p "$work"
+else
+  build=$1 work=$2 source=$3 cc=$4
+  version=$(cat "$build/lib/version.txt")
+  prefix=$work/prefix
+  rm -rf "$work"
+  mkdir -p "$work"
+  cmake --install "$build" --prefix "$prefix" >"$work/install.log"
+  libdir=$(cd "$prefix" && dirname "$(find . -name 'libvalutrix.so.1' | head -1)")
+  libdir=$prefix/${libdir#./}
+fi
 
 # The installed files of the library, in their places.
-libdir=$(cd "$prefix" && dirname "$(find . -name 'libvalutrix.so.1' | head -1)")
-libdir=${libdir#./}
-for f in include/valutrix.h "$libdir/libvalutrix.so" "$libdir/libvalutrix.a" \
+for f in "$prefix/include/valutrix.h" "$libdir/libvalutrix.so" "$libdir/libvalutrix.a" \
          "$libdir/pkgconfig/valutrix.pc" "$libdir/cmake/Valutrix/ValutrixConfig.cmake"; do
-  [ -e "$prefix/$f" ] || { echo "not installed: $f"; exit 1; }
+  [ -e "$f" ] || { echo "not installed: $f"; exit 1; }
 done
 
 input=$'10000\n9.68135\nabc\n'
@@ -26,7 +36,7 @@ check() {
   local name=$1
   shift
   local out status=0
-  out=$(printf '%s' "$input" | env LD_LIBRARY_PATH="$prefix/$libdir" "$@" 2>"$work/err") || status=$?
+  out=$(printf '%s' "$input" | env LD_LIBRARY_PATH="$libdir" "$@" 2>"$work/err") || status=$?
   if [ "$out" != "$want" ] || [ "$status" -ne 1 ] ||
      [ "$(cat "$work/err")" != "line 3: 'abc' is not a valid floating point value." ]; then
     echo "FAIL: $name: exit $status, output '$out', errors '$(cat "$work/err")'"
@@ -35,8 +45,8 @@ check() {
   echo "ok: $name"
 }
 
-export PKG_CONFIG_PATH=$prefix/$libdir/pkgconfig
-[ "$(pkg-config --modversion valutrix)" = "$(cat "$build/lib/version.txt")" ] ||
+export PKG_CONFIG_PATH=$libdir/pkgconfig
+[ "$(pkg-config --modversion valutrix)" = "$version" ] ||
   { echo "FAIL: pkg-config gives version $(pkg-config --modversion valutrix)"; exit 1; }
 # shellcheck disable=SC2046
 "$cc" -std=c99 -D_POSIX_C_SOURCE=200809L -Wall -Wextra -Werror -o "$work/lines-pkg-config" \
@@ -44,7 +54,7 @@ export PKG_CONFIG_PATH=$prefix/$libdir/pkgconfig
 check "pkg-config, shared" "$work/lines-pkg-config"
 # shellcheck disable=SC2046
 "$cc" -std=c99 -D_POSIX_C_SOURCE=200809L -o "$work/lines-static" "$source/lines.c" \
-  $(pkg-config --cflags valutrix) "$prefix/$libdir/libvalutrix.a" $(pkg-config --libs-only-l --static valutrix | sed 's/-lvalutrix//')
+  $(pkg-config --cflags valutrix) "$libdir/libvalutrix.a" $(pkg-config --libs-only-l --static valutrix | sed 's/-lvalutrix//')
 check "pkg-config, static" "$work/lines-static"
 readelf -d "$work/lines-static" | grep -q 'libvalutrix' && { echo "FAIL: the static program needs libvalutrix"; exit 1; }
 
