@@ -153,7 +153,7 @@ test-web:
 # dev build's valutrix-convert. The C library and the Python module need no
 # set-up of their own: make test builds and tests them (labels lib, python).
 .PHONY: js js-package test-js bench-lib
-VERSION := $(shell sed -n 's/^project(Valutrix VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+VERSION := $(shell sed -n 's/^project.Valutrix VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 
 js:
 	@scripts/install-deps.sh web

@@ -41,8 +41,10 @@ for case in sorted({c for _, c, _ in native}):
     ratio1 = lib1["real_time"] / core1["real_time"]
     ratioN = coreN["items_per_second"] / libN["items_per_second"]
     scaling = libN["items_per_second"] / (threads * lib1["items_per_second"])
+    core_scaling = coreN["items_per_second"] / (threads * core1["items_per_second"])
     print(f"  {lib1['label']:16} core {core1['real_time']:7.1f} ns, library {lib1['real_time']:7.1f} ns: "
-          f"{ratio1:.3f}x (target <= 1.2); {threads} threads: {ratioN:.3f}x, scaling {scaling:.2f} (target >= 0.8)")
+          f"{ratio1:.3f}x (target <= 1.2); {threads} threads: {ratioN:.3f}x, scaling {scaling:.2f} "
+          f"(target >= 0.8; the core's own {core_scaling:.2f})")
 print("native software back-end, one thread (the npm package's baseline):")
 for case in sorted({c for _, c, _ in soft}):
     row = soft[("LibraryCall", case, 1)]

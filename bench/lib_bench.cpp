@@ -53,7 +53,8 @@ void CoreEntryPoint(benchmark::State& state) {
     const auto& texts = TextsOf(c);
     std::size_t i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(valutrix::ConvertAmount(request, texts[i], '.', conventions, result));
+        benchmark::DoNotOptimize(
+            valutrix::ConvertAmount(request, texts[i], '.', conventions, result));
         benchmark::DoNotOptimize(result.result.data());
         if (++i == texts.size()) i = 0;
     }
@@ -83,8 +84,16 @@ void LibraryCall(benchmark::State& state) {
 
 const int kCores = static_cast<int>(std::thread::hardware_concurrency());
 
-BENCHMARK(CoreEntryPoint)->DenseRange(0, std::size(kCases) - 1)->UseRealTime()->Threads(1)->Threads(kCores);
-BENCHMARK(LibraryCall)->DenseRange(0, std::size(kCases) - 1)->UseRealTime()->Threads(1)->Threads(kCores);
+BENCHMARK(CoreEntryPoint)
+    ->DenseRange(0, std::size(kCases) - 1)
+    ->UseRealTime()
+    ->Threads(1)
+    ->Threads(kCores);
+BENCHMARK(LibraryCall)
+    ->DenseRange(0, std::size(kCases) - 1)
+    ->UseRealTime()
+    ->Threads(1)
+    ->Threads(kCores);
 
 }  // namespace
 
@@ -92,7 +101,8 @@ BENCHMARK(LibraryCall)->DenseRange(0, std::size(kCases) - 1)->UseRealTime()->Thr
 // benchmarks of the Python and JavaScript packages to read the same texts.
 int main(int argc, char** argv) {
     if (argc == 3 && std::string_view(argv[1]) == "--corpus") {
-        for (const std::string& t : std::string_view(argv[2]) == "euro" ? EuroCorpus() : LireCorpus())
+        for (const std::string& t :
+            std::string_view(argv[2]) == "euro" ? EuroCorpus() : LireCorpus())
             std::printf("%s\n", t.c_str());
         return 0;
     }
