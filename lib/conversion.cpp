@@ -65,16 +65,16 @@ int ConvertAndDeliver(const Request& request, std::string_view text, char* out,
 
 int Convert(const Request& request, std::string_view text, char* out, std::size_t capacity,
     std::size_t* length) {
-    // The legal results compute in integers: no floating-point state to set.
-    if (request.conversion.mode == Mode::Legal)
-        return ConvertAndDeliver(request, text, out, capacity, length);
+    // Every mode: the legal conversions read euro texts as the window does,
+    // through doubles, whose rounding mode decides some readings.
     FloatEnvironmentScope environment;
     try {
         const int status = ConvertAndDeliver(request, text, out, capacity, length);
         // A failed legacy conversion may leave the x87 unit as its fault left
         // it: the next conversion starts from the state every one starts
         // from (the caller's own comes back when the scope ends).
-        if (status == VALUTRIX_AMOUNT_ERROR) environment.AfterFailure();
+        if (status == VALUTRIX_AMOUNT_ERROR && request.conversion.mode != Mode::Legal)
+            environment.AfterFailure();
         return status;
     } catch (...) {
         environment.AfterFailure();

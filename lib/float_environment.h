@@ -6,7 +6,8 @@
 // may have any other: the scope puts the core's in place when the caller's
 // differs and, on leaving, gives the caller back its own, the status flags
 // included, so a call leaves no trace in the caller's environment. The legal
-// results compute in integers alone and need no scope.
+// results need it too: a euro text is read as the window reads it, through
+// doubles, and the locale reader's rounding mode decides some readings.
 #pragma once
 
 #include <cstdint>

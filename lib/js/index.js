@@ -78,10 +78,16 @@ function writeInput(text) {
 function readOutput(length) {
   const heap = bytes();
   if (length <= 32) {
-    // Results are ASCII: their character codes are their bytes.
-    let ascii = true;
-    for (let i = 0; i < length; i++) if (heap[outputPointer + i] > 0x7f) ascii = false;
-    if (ascii) return String.fromCharCode.apply(null, heap.subarray(outputPointer, outputPointer + length));
+    // Results are ASCII: their character codes are their bytes. A loop is
+    // quicker than a decoder or an apply over a view for so few.
+    let text = "";
+    let i = 0;
+    for (; i < length; i++) {
+      const c = heap[outputPointer + i];
+      if (c > 0x7f) break;
+      text += String.fromCharCode(c);
+    }
+    if (i === length) return text;
   }
   return decoder.decode(heap.subarray(outputPointer, outputPointer + length));
 }

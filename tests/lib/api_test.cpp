@@ -14,7 +14,7 @@
 
 #include "valutrix.h"
 
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__SSE__)
 #include <xmmintrin.h>
 #endif
 
@@ -362,7 +362,11 @@ X87State StateNow() {
     X87State s;
     asm volatile("fnstcw %0" : "=m"(s.control));
     asm volatile("fnstsw %0" : "=am"(s.status));
+#if defined(__SSE__)
     s.csr = _mm_getcsr();
+#else
+    s.csr = 0;
+#endif
     return s;
 }
 #endif
