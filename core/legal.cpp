@@ -63,26 +63,44 @@ void CheckLegalRange(
 // 178 x R x 10^(20 + e) / 193627 units, written to three figures rounded up,
 // so that no currency's range is below the lire one's worth.
 constexpr LegalAmountLimit NationalLimit(const Currency& c) {
-    Uint128 numerator = Uint128{178} * c.rateDigits;
-    for (int i = 0; i < 20 + c.rateExponent; ++i) numerator *= 10;
-    const Uint128 value = (numerator + kLira.rateDigits - 1) / kLira.rateDigits;  // rounded up
+    // Long division of 178 R x 10^(20 + e) by 193627, a digit at a time (in
+    // 64 bits, on every target, at compile time): the first three digits of
+    // the quotient, the power of ten of the first, and whether anything
+    // follows them.
+    const std::uint64_t head = 178 * std::uint64_t{c.rateDigits};
+    char headDigits[20] = {};
+    int headLength = 0;
+    for (std::uint64_t h = head; h != 0; h /= 10) ++headLength;
+    for (std::uint64_t h = head, i = 0; i < static_cast<std::uint64_t>(headLength); ++i, h /= 10)
+        headDigits[headLength - 1 - static_cast<int>(i)] = static_cast<char>('0' + h % 10);
+    const int length = headLength + 20 + c.rateExponent;  // digits of the numerator
+    std::uint64_t rest = 0;
+    unsigned digits = 0;  // the first three digits of the quotient
+    int taken = 0;
     long long weight = 0;
-    Uint128 scale = 1;  // 10^(weight - 2)
-    for (Uint128 v = value; v >= 1000; v /= 10) {
-        ++weight;
-        scale *= 10;
+    bool more = false;
+    for (int i = 0; i < length; ++i) {
+        rest = rest * 10 + (i < headLength ? static_cast<unsigned>(headDigits[i] - '0') : 0);
+        const auto q = static_cast<unsigned>(rest / kLira.rateDigits);
+        rest %= kLira.rateDigits;
+        if (taken == 0 && q == 0) continue;
+        if (taken == 0) weight = length - 1 - i;
+        if (taken < 3) {
+            digits = digits * 10 + q;
+            ++taken;
+        } else if (q != 0) {
+            more = true;
+        }
     }
-    Uint128 head = (value + scale - 1) / scale;  // three digits, rounded up
-    weight += 2;
-    if (head == 1000) {
-        head = 100;
+    if (more || rest != 0) ++digits;  // rounded up
+    if (digits == 1000) {
+        digits = 100;
         ++weight;
     }
-    const auto h = static_cast<unsigned>(head);
     LegalAmountLimit limit{};
-    limit.digits[0] = static_cast<char>('0' + h / 100);
-    limit.digits[1] = static_cast<char>('0' + h / 10 % 10);
-    limit.digits[2] = static_cast<char>('0' + h % 10);
+    limit.digits[0] = static_cast<char>('0' + digits / 100);
+    limit.digits[1] = static_cast<char>('0' + digits / 10 % 10);
+    limit.digits[2] = static_cast<char>('0' + digits % 10);
     limit.weight = weight;
     return limit;
 }
@@ -180,7 +198,7 @@ Uint128 ScaledQuotient(const ExactAmount& amount, long long shift, std::uint32_t
         // taken to its tenth cents, an exponent).
         long long pad = amount.WeightOf(i - 1) + tenfold;
         if (pad > 0 && pad < 20 && static_cast<std::uint64_t>(h >> 64) == 0) {
-            h = MultiplyWide(static_cast<std::uint64_t>(h), kPow10[pad]);
+            h = MultiplyWide(static_cast<std::uint64_t>(h), kPow10[static_cast<std::size_t>(pad)]);
             pad = 0;
         }
         for (; pad > 0; --pad) h *= 10;
