@@ -38,7 +38,8 @@ fi
 
 echo "== pg_regress: $regress"
 status=0
-make -s -C "$build" -f "$source/sql/postgresql/Makefile" installcheck REGRESS="$regress" || status=$?
+make -s -C "$build" -f "$source/sql/postgresql/Makefile" installcheck REGRESS="$regress" >"$scratch/regress.log" 2>&1 || status=$?
+cat "$scratch/regress.log"
 if [ $status -ne 0 ]; then
   [ -f "$build/regression.diffs" ] && cat "$build/regression.diffs"
   exit 1
@@ -47,13 +48,16 @@ fi
 # A text reaches the functions as the numeric PostgreSQL reads from it, and
 # the library gets that numeric's text; valutrix-convert converts the same
 # text (in the C locale, whose mark is '.'). Texts that numeric does not read
-# are left out: they never reach the functions.
+# are left out: they never reach the functions; so are texts beyond ASCII.
 compare() {
   local name=$1 source_code=$2 target_code=$3 direction=$4
   local dir=$scratch/$name
   mkdir -p "$dir"
   echo "== $count texts, $source_code to $target_code, beside valutrix-convert $direction"
-  "$texts" "$direction" --mark . --count "$count" >"$dir/texts"
+  # Texts of printable ASCII without a backslash go through COPY as they are;
+  # the others (grouping bytes of other encodings) could never be numeric.
+  "$texts" "$direction" --mark . --count "$count" | LC_ALL=C grep -a '^[ -~]*$' |
+    LC_ALL=C grep -av '\\' >"$dir/texts" || true
   psql_run <<SQL
 CREATE EXTENSION IF NOT EXISTS valutrix;
 CREATE TABLE texts_$name (n serial, amount text);
@@ -69,8 +73,9 @@ SQL
     [ $mode = legal ] && options=(--legal)
     [ $mode = audit ] && options=(--audit)
     LC_ALL=C "$convert" "$direction" "${options[@]}" <"$dir/read" >"$dir/$mode.out" 2>"$dir/$mode.err" || true
-    awk '{ print NR "\t" $0 }' "$dir/$mode.out" >"$dir/$mode.lines"
-    sed -n 's/^valutrix-convert: line \([0-9]*\): /\1\t/p' "$dir/$mode.err" >"$dir/$mode.messages"
+    # Line number, a unit separator (an audit line has tabs), the line.
+    awk '{ print NR "\037" $0 }' "$dir/$mode.out" >"$dir/$mode.lines"
+    sed -n 's/^valutrix-convert: line \([0-9]*\): /\1\x1f/p' "$dir/$mode.err" >"$dir/$mode.messages"
   done
   psql_run -At <<SQL >"$dir/report"
 CREATE FUNCTION pg_temp.outcome(kind text, amount numeric) RETURNS text LANGUAGE plpgsql AS \$\$
@@ -85,17 +90,17 @@ END \$\$;
 CREATE TEMP TABLE lines (kind text, n integer, line text);
 CREATE TEMP TABLE messages (kind text, n integer, message text);
 CREATE TEMP TABLE loaded (n integer, line text);
-\copy loaded FROM '$dir/legacy.lines'
+\copy loaded FROM '$dir/legacy.lines' WITH (DELIMITER E'\x1f')
 INSERT INTO lines SELECT 'legacy', * FROM loaded; TRUNCATE loaded;
-\copy loaded FROM '$dir/legal.lines'
+\copy loaded FROM '$dir/legal.lines' WITH (DELIMITER E'\x1f')
 INSERT INTO lines SELECT 'legal', * FROM loaded; TRUNCATE loaded;
-\copy loaded FROM '$dir/audit.lines'
+\copy loaded FROM '$dir/audit.lines' WITH (DELIMITER E'\x1f')
 INSERT INTO lines SELECT 'audit', * FROM loaded; TRUNCATE loaded;
-\copy loaded FROM '$dir/legacy.messages'
+\copy loaded FROM '$dir/legacy.messages' WITH (DELIMITER E'\x1f')
 INSERT INTO messages SELECT 'legacy', * FROM loaded; TRUNCATE loaded;
-\copy loaded FROM '$dir/legal.messages'
+\copy loaded FROM '$dir/legal.messages' WITH (DELIMITER E'\x1f')
 INSERT INTO messages SELECT 'legal', * FROM loaded; TRUNCATE loaded;
-\copy loaded FROM '$dir/audit.messages'
+\copy loaded FROM '$dir/audit.messages' WITH (DELIMITER E'\x1f')
 INSERT INTO messages SELECT 'audit', * FROM loaded; TRUNCATE loaded;
 -- The converter's line numbers count the texts that numeric read.
 CREATE TEMP TABLE amounts AS

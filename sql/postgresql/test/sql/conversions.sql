@@ -24,14 +24,15 @@ FROM (VALUES (0::numeric), (-0.0001), (5.00000), (0.005), (-0.005)) AS cases (am
 
 -- Exact halves round away from zero: 9.68135 lire is exactly half a cent,
 -- 968.135 lire (above) half a euro; every digit is used, so one more digit
--- at the end takes an amount to either side of the half.
+-- at the end takes an amount to either side of the half. Half a lira is
+-- 0.000258228449544743... euro.
 SELECT valutrix_convert(9.68135, 'ITL', 'EUR') AS half,
        valutrix_convert(-9.68135, 'ITL', 'EUR') AS minus_half,
        valutrix_convert(9.68134999999999999999, 'ITL', 'EUR') AS just_below,
        valutrix_convert(-9.68134999999999999999, 'ITL', 'EUR') AS minus_just_below,
-       valutrix_convert(0.0025, 'EUR', 'ITL') AS lire_below_half,
-       valutrix_convert(0.000258228244, 'EUR', 'ITL') AS lire_just_below_half,
-       valutrix_convert(0.000258228245, 'EUR', 'ITL') AS lire_just_above_half;
+       valutrix_convert(0.00025822844954474, 'EUR', 'ITL') AS lire_just_below_half,
+       valutrix_convert(0.00025822844954475, 'EUR', 'ITL') AS lire_just_above_half,
+       valutrix_convert(-0.00025822844954475, 'EUR', 'ITL') AS minus_lire_above_half;
 
 -- Integers, bigints and text literals are cast to numeric as PostgreSQL
 -- casts them; the codes are read in any letter case; options by name.

@@ -1,7 +1,7 @@
 -- The functions in a parallel plan: four workers planned and launched, and
 -- the same results as the serial plan of the same query.
 CREATE TABLE amounts AS
-    SELECT i, (i::bigint * 7919 % 100000007)::numeric * power(10::numeric, i % 7 - 2) AS lire,
+    SELECT i, (i::bigint * 7919 % 100000007)::numeric * power(10::numeric, i % 13 - 2) AS lire,
            ((i::bigint * 104729) % 1000003)::numeric / 100 AS euro
     FROM generate_series(1, 200000) AS i;
 ANALYZE amounts;
