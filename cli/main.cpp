@@ -24,10 +24,11 @@
 #include "cli/output_file.h"
 #include "cli/report.h"
 #include "cli/table_batch.h"
+#include "core/currency.h"
 #include "core/extended.h"
 #include "core/locale_number.h"
 #include "core/locale_state.h"
-#include "table/amount_cell.h"
+#include "core/request.h"
 
 #ifndef VALUTRIX_VERSION
 #error "VALUTRIX_VERSION is set by cli/CMakeLists.txt from the project version"
@@ -42,6 +43,8 @@ constexpr std::string_view kUsage =
     "       valutrix-convert --to-lire [AMOUNT...]\n"
     "       valutrix-convert --legal|--audit --to-euro|--to-lire [AMOUNT...]\n"
     "       valutrix-convert --csv --column COLUMN [OPTION...] --to-euro|--to-lire [FILE...]\n"
+    "       valutrix-convert [--from CODE] [--to CODE] [OPTION...] [AMOUNT...|--csv FILE...]\n"
+    "       valutrix-convert --list-currencies\n"
     "Try 'valutrix-convert --help' for more information.\n";
 
 constexpr std::string_view kHelp =
@@ -49,8 +52,11 @@ constexpr std::string_view kHelp =
     "       valutrix-convert --to-lire [AMOUNT...]\n"
     "       valutrix-convert --legal|--audit --to-euro|--to-lire [AMOUNT...]\n"
     "       valutrix-convert --csv --column COLUMN [OPTION...] --to-euro|--to-lire [FILE...]\n"
+    "       valutrix-convert [--from CODE] [--to CODE] [OPTION...] [AMOUNT...|--csv FILE...]\n"
+    "       valutrix-convert --list-currencies\n"
     "Converts amounts between Italian lire and euro at the fixed rate of\n"
-    "1936.27 lire to the euro, with the same results as the Valutrix window.\n"
+    "1936.27 lire to the euro, with the same results as the Valutrix window,\n"
+    "and between the euro and every currency it replaced by the regulation.\n"
     "\n"
     "  --to-euro   read lire amounts, write euro amounts (whole cents)\n"
     "  --to-lire   read euro amounts, write lire amounts (whole lire)\n"
@@ -59,6 +65,21 @@ constexpr std::string_view kHelp =
     "              rounded away from zero, euro always with two decimals\n"
     "  --audit     both results on each line, 'LEGACY<tab>LEGAL<tab>same' or\n"
     "              '...<tab>differs', and a count of the differences at the end\n"
+    "  --from CODE     the currency of the amounts, --to CODE the currency of the\n"
+    "  --to CODE       results (either left out: EUR); codes in any letter case,\n"
+    "                  see --list-currencies. --to-euro is --from ITL --to EUR,\n"
+    "                  --to-lire --from EUR --to ITL. Any pair but lire and euro\n"
+    "                  gives the legal result (--audit is for lire and euro only);\n"
+    "                  between two national currencies through the euro, exact\n"
+    "  --euro-decimals N  the euro amount in between rounded to N decimals\n"
+    "                  (3 to 9, half up) first\n"
+    "  --rounding RULE  of legal results: 'half-up' (the regulation's: an exact\n"
+    "                  half away from zero; the default) or 'up' (any remainder\n"
+    "                  away from zero: pay and pensions never lower)\n"
+    "  --decimals N    legal results with N decimals (0 to 9) instead of the\n"
+    "                  target currency's own\n"
+    "  --list-currencies  the currencies, one a line: code, rate, decimals,\n"
+    "                  first day in the euro, name, separated by tabs\n"
     "  --output FILE  write to FILE instead of standard output; FILE is replaced\n"
     "              only once all the input is read (it may be an input itself)\n"
     "  --help      show this help and exit\n"
@@ -80,7 +101,8 @@ constexpr std::string_view kHelp =
     "  --column COLUMN  an amount column, by its header text or its number from\n"
     "                   1; once or more\n"
     "  --name TEXT      the header of the new column (a single --column);\n"
-    "                   default 'COLUMN in euro' or 'COLUMN in lire'\n"
+    "                   default 'COLUMN in euro', 'COLUMN in lire' or\n"
+    "                   'COLUMN in CODE' (the target)\n"
     "  --replace        the result in place of the amount, the header kept\n"
     "  --delimiter C    the separator, one byte, or 'tab'; default ';' where the\n"
     "                   decimal separator is a comma, ',' elsewhere\n"
@@ -114,7 +136,7 @@ int Run(int argc, char** argv) {
     Options options;
     if (const std::string problem = ParseOptions(argc, argv, options); !problem.empty())
         return UsageError(problem);
-    if (options.action != Options::Action::Convert) {
+    if (options.action == Options::Action::Help || options.action == Options::Action::Version) {
         const std::string_view text = options.action == Options::Action::Help
                                           ? kHelp
                                           : "valutrix-convert (Valutrix) " VALUTRIX_VERSION "\n";
@@ -129,6 +151,25 @@ int Run(int argc, char** argv) {
     // the converter runs.
     const char mark = valutrix::decimalMark();
     const valutrix::NumberConventions& conventions = valutrix::UserNumberConventions();
+
+    if (options.action == Options::Action::ListCurrencies) {
+        std::string list;
+        for (const valutrix::Currency& c : valutrix::NationalCurrencies()) {
+            list += c.code;
+            list += '\t';
+            list += valutrix::RateText(c, mark);
+            list += '\t';
+            list += std::to_string(c.decimals);
+            list += '\t';
+            list += c.firstDay;
+            list += '\t';
+            list += c.name;
+            list += '\n';
+        }
+        Output err(STDERR_FILENO);
+        const int error = WriteNow(STDOUT_FILENO, list);
+        return error ? IoError("standard output", error, err) : kExitConverted;
+    }
 
     Output err(STDERR_FILENO);
     OutputFile file;
@@ -146,8 +187,7 @@ int Run(int argc, char** argv) {
         out.Flush();
         if (IoError(outName, out.Error(), err)) status = kExitFailed;
     } else {
-        valutrix::table::AmountConverter amounts(
-            options.direction, options.mode, mark, conventions);
+        valutrix::AmountConverter amounts(options.request, mark, conventions);
         LineBatch batch(amounts, out, err);
         int readError = 0;
         if (!options.operands.empty()) {

@@ -3,80 +3,62 @@
 #include <cstring>
 #include <string>
 
-#include "core/amount_text.h"
-#include "core/convert.h"
-#include "core/legal.h"
+#include "core/currency.h"
+#include "core/extended.h"
 
 namespace valutrix::lib {
 
 namespace {
 
-// The lire conversions of the core: lire and euro only, until the core's
-// currency table takes over.
-constexpr CurrencyFacts kCurrencies[] = {
-    {"ITL", "1936.27", 0, "1999-01-01", "Italian lira"},
-};
+// The C interface hands out the table's texts as C strings: each is a string
+// literal, so a NUL follows its last character.
+consteval bool EndsInNul(std::string_view text) { return text.data()[text.size()] == '\0'; }
+consteval bool TableTextsEndInNul() {
+    for (const Currency& c : kNationalCurrencies)
+        if (!EndsInNul(c.code) || !EndsInNul(c.rateText) || !EndsInNul(c.firstDay) || !EndsInNul(c.name))
+            return false;
+    return true;
+}
+static_assert(TableTextsEndInNul());
 
-bool SameCode(const char* a, const char* code) {
-    for (int i = 0; i < 3; ++i) {
-        char c = a[i];
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        if (c != code[i]) return false;
+int StatusOf(Failure failure) {
+    switch (failure) {
+        case Failure::None: return VALUTRIX_OK;
+        case Failure::Amount: return VALUTRIX_AMOUNT_ERROR;
+        case Failure::OutOfRange: return VALUTRIX_OUT_OF_RANGE;
+        case Failure::Request: return VALUTRIX_UNSUPPORTED_REQUEST;
     }
-    return a[3] == '\0';
+    return VALUTRIX_INTERNAL_ERROR;
 }
 
-std::size_t Copy(const std::string& text, char (&out)[VALUTRIX_RESULT_CAPACITY]) {
-    const std::size_t n = std::min(text.size(), sizeof out - 1);
-    std::memcpy(out, text.data(), n);
-    return n;
+// Copies `text` and its NUL into `out` when it fits.
+int Deliver(int status, const std::string& text, char* out, std::size_t capacity, std::size_t* length) {
+    *length = text.size();
+    if (text.size() >= capacity) return VALUTRIX_BUFFER_TOO_SMALL;
+    std::memcpy(out, text.data(), text.size());
+    out[text.size()] = '\0';
+    return status;
 }
 
 }  // namespace
 
-std::size_t CurrencyCount() { return std::size(kCurrencies); }
+std::size_t CurrencyCount() { return NationalCurrencies().size(); }
 
-CurrencyFacts CurrencyAt(std::size_t index) { return kCurrencies[index]; }
+const Currency& CurrencyAt(std::size_t index) { return NationalCurrencies()[index]; }
 
-int LireIndex() { return 0; }
-
-bool FindCurrency(const char* code, int& index) {
-    if (std::strlen(code) != 3) return false;
-    if (SameCode(code, "EUR")) {
-        index = kEuro;
-        return true;
+int Convert(const Request& request, std::string_view text, char* out, std::size_t capacity,
+    std::size_t* length) {
+    ConversionResult result;
+    const Failure failure = ConvertAmount(request.conversion, text, request.mark, request.conventions, result);
+    if (failure == Failure::Request) return VALUTRIX_UNSUPPORTED_REQUEST;
+    if (failure != Failure::None && request.conversion.mode != Mode::Legal) {
+        // A failed legacy conversion may leave the x87 unit as its fault left
+        // it: the next conversion starts from the state every one starts
+        // from (the caller's own comes back when the call returns).
+        InitFloatingPoint();
     }
-    for (std::size_t i = 0; i < std::size(kCurrencies); ++i) {
-        if (SameCode(code, kCurrencies[i].code)) {
-            index = static_cast<int>(i);
-            return true;
-        }
-    }
-    return false;
-}
-
-bool Supported(const Request& r) {
-    if (r.source == r.target) return false;
-    const bool lireAndEuro = (r.source == LireIndex() && r.target == kEuro) ||
-                             (r.source == kEuro && r.target == LireIndex());
-    const bool triangulation = r.source != kEuro && r.target != kEuro;
-    if (r.euroDecimals != -1 && !triangulation) return false;
-    if (r.legacy) return lireAndEuro && !r.roundUp && r.decimals == -1;
-    // The core's lire conversions round half up to the currency's decimals.
-    return lireAndEuro && !r.roundUp && r.decimals == -1;
-}
-
-std::size_t Convert(const Request& r, std::string_view text, char (&out)[VALUTRIX_RESULT_CAPACITY]) {
-    const bool toEuro = r.target == kEuro;
-    if (r.legacy) {
-        static_assert(kAmountTextCapacity <= VALUTRIX_RESULT_CAPACITY);
-        char(&legacy)[kAmountTextCapacity] = reinterpret_cast<char(&)[kAmountTextCapacity]>(out);
-        return toEuro ? LireTextToEuroChars(text, r.mark, legacy)
-                      : EuroTextToLireChars(text, r.mark, r.conventions, legacy);
-    }
-    return Copy(toEuro ? LegalLireTextToEuroText(text, r.mark)
-                       : LegalEuroTextToLireText(text, r.mark, r.conventions),
-        out);
+    return Deliver(StatusOf(failure), failure == Failure::None ? result.result : result.message, out,
+        capacity, length);
 }
 
 }  // namespace valutrix::lib

@@ -9,10 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/exceptions.h"
-#include "core/legal.h"
-#include "core/message.h"
-#include "core/variant.h"
+#include "core/currency.h"
 #include "lib/conversion.h"
 #include "lib/float_environment.h"
 
@@ -26,32 +23,10 @@ struct valutrix_request {
 
 namespace {
 
-using valutrix::lib::Request;
 
 bool ValidMark(char mark) {
     return mark != '\0' && mark != '+' && mark != '-' && mark != 'e' && mark != 'E' &&
            mark != ' ' && mark != '\t' && !(mark >= '0' && mark <= '9');
-}
-
-// The status of a failure that the core raised for an amount.
-int StatusOf(const valutrix::Exception& e) {
-    if (dynamic_cast<const valutrix::EConvertError*>(&e) ||
-        dynamic_cast<const valutrix::EVariantTypeCastError*>(&e))
-        return VALUTRIX_NOT_A_NUMBER;
-    if (dynamic_cast<const valutrix::ELegalRangeError*>(&e) ||
-        dynamic_cast<const valutrix::EVariantOverflowError*>(&e))
-        return VALUTRIX_OUT_OF_RANGE;
-    if (dynamic_cast<const valutrix::EMathError*>(&e)) return VALUTRIX_FLOATING_POINT_FAULT;
-    return VALUTRIX_CONVERSION_FAILED;
-}
-
-// Copies `text` and its NUL into `out` when it fits.
-int Deliver(int status, std::string_view text, char* out, std::size_t capacity, std::size_t* length) {
-    *length = text.size();
-    if (text.size() >= capacity) return VALUTRIX_BUFFER_TOO_SMALL;
-    std::memcpy(out, text.data(), text.size());
-    out[text.size()] = '\0';
-    return status;
 }
 
 }  // namespace
@@ -63,10 +38,8 @@ const char* valutrix_version(void) { return VALUTRIX_VERSION; }
 const char* valutrix_status_text(int status) {
     switch (status) {
         case VALUTRIX_OK: return "converted";
-        case VALUTRIX_NOT_A_NUMBER: return "the text is not an amount";
+        case VALUTRIX_AMOUNT_ERROR: return "the amount cannot be converted";
         case VALUTRIX_OUT_OF_RANGE: return "the amount is out of range";
-        case VALUTRIX_FLOATING_POINT_FAULT: return "floating-point fault of the legacy conversion";
-        case VALUTRIX_CONVERSION_FAILED: return "the amount could not be converted";
         case VALUTRIX_INVALID_ARGUMENT: return "invalid argument";
         case VALUTRIX_UNKNOWN_CURRENCY: return "unknown currency code";
         case VALUTRIX_UNSUPPORTED_REQUEST: return "the request cannot be converted";
@@ -94,38 +67,40 @@ void valutrix_request_free(valutrix_request* request) { delete request; }
 
 int valutrix_request_set_currencies(valutrix_request* request, const char* source, const char* target) {
     if (!request || !source || !target) return VALUTRIX_INVALID_ARGUMENT;
-    int from, to;
-    if (!valutrix::lib::FindCurrency(source, from) || !valutrix::lib::FindCurrency(target, to))
-        return VALUTRIX_UNKNOWN_CURRENCY;
-    request->request.source = from;
-    request->request.target = to;
+    const valutrix::Currency* from = valutrix::FindCurrency(source);
+    const valutrix::Currency* to = valutrix::FindCurrency(target);
+    if (!from || !to) return VALUTRIX_UNKNOWN_CURRENCY;
+    request->request.conversion.from = from;
+    request->request.conversion.to = to;
     return VALUTRIX_OK;
 }
 
 int valutrix_request_set_mode(valutrix_request* request, int mode) {
     if (!request || (mode != VALUTRIX_MODE_LEGAL && mode != VALUTRIX_MODE_LEGACY))
         return VALUTRIX_INVALID_ARGUMENT;
-    request->request.legacy = mode == VALUTRIX_MODE_LEGACY;
+    request->request.conversion.mode = mode == VALUTRIX_MODE_LEGACY ? valutrix::Mode::Legacy : valutrix::Mode::Legal;
     return VALUTRIX_OK;
 }
 
 int valutrix_request_set_rounding(valutrix_request* request, int rounding) {
     if (!request || (rounding != VALUTRIX_ROUND_HALF_UP && rounding != VALUTRIX_ROUND_UP))
         return VALUTRIX_INVALID_ARGUMENT;
-    request->request.roundUp = rounding == VALUTRIX_ROUND_UP;
+    request->request.conversion.rounding =
+        rounding == VALUTRIX_ROUND_UP ? valutrix::Rounding::Up : valutrix::Rounding::HalfUp;
     return VALUTRIX_OK;
 }
 
 int valutrix_request_set_decimals(valutrix_request* request, int decimals) {
-    if (!request || decimals < -1 || decimals > 9) return VALUTRIX_INVALID_ARGUMENT;
-    request->request.decimals = decimals;
+    if (!request || decimals < -1 || decimals > valutrix::kMaxDecimals) return VALUTRIX_INVALID_ARGUMENT;
+    request->request.conversion.decimals = decimals < 0 ? valutrix::kOwnDecimals : decimals;
     return VALUTRIX_OK;
 }
 
 int valutrix_request_set_euro_decimals(valutrix_request* request, int decimals) {
-    if (!request || !(decimals == -1 || (decimals >= 3 && decimals <= 9)))
+    if (!request || !(decimals == -1 || (decimals >= valutrix::kMinEuroDecimals &&
+                                            decimals <= valutrix::kMaxEuroDecimals)))
         return VALUTRIX_INVALID_ARGUMENT;
-    request->request.euroDecimals = decimals;
+    request->request.conversion.euroDecimals = decimals < 0 ? valutrix::kExactEuro : decimals;
     return VALUTRIX_OK;
 }
 
@@ -154,29 +129,25 @@ int valutrix_request_set_conventions(valutrix_request* request, const char* deci
 
 int valutrix_request_check(const valutrix_request* request) {
     if (!request) return VALUTRIX_INVALID_ARGUMENT;
-    return valutrix::lib::Supported(request->request) ? VALUTRIX_OK : VALUTRIX_UNSUPPORTED_REQUEST;
+    return valutrix::CheckRequest(request->request.conversion) == valutrix::RequestProblem::None
+               ? VALUTRIX_OK
+               : VALUTRIX_UNSUPPORTED_REQUEST;
+}
+
+const char* valutrix_request_problem(const valutrix_request* request) {
+    if (!request) return "";
+    // The core's texts are string literals, NUL-terminated.
+    const std::string_view text = valutrix::ProblemText(valutrix::CheckRequest(request->request.conversion));
+    return text.empty() ? "" : text.data();
 }
 
 int valutrix_convert(const valutrix_request* request, const char* text, std::size_t size, char* out,
     std::size_t capacity, std::size_t* length) {
     if (!request || (!text && size) || (!out && capacity) || !length) return VALUTRIX_INVALID_ARGUMENT;
-    const Request& r = request->request;
-    if (!valutrix::lib::Supported(r)) return VALUTRIX_UNSUPPORTED_REQUEST;
-    const std::string_view amount(text ? text : "", size);
     valutrix::lib::FloatEnvironmentScope environment;
     try {
-        char result[VALUTRIX_RESULT_CAPACITY];
-        const std::size_t n = valutrix::lib::Convert(r, amount, result);
-        return Deliver(VALUTRIX_OK, {result, n}, out, capacity, length);
-    } catch (const valutrix::Exception& e) {
-        // The next conversion starts from the state every conversion starts
-        // from; the scope then gives the caller back its own.
-        environment.AfterFailure();
-        try {
-            return Deliver(StatusOf(e), valutrix::MessageWithFullStop(e.Message()), out, capacity, length);
-        } catch (...) {
-            return VALUTRIX_OUT_OF_MEMORY;
-        }
+        return valutrix::lib::Convert(request->request, std::string_view(text ? text : "", size), out,
+            capacity, length);
     } catch (const std::bad_alloc&) {
         environment.AfterFailure();
         return VALUTRIX_OUT_OF_MEMORY;
@@ -192,16 +163,16 @@ int valutrix_currency_at(std::size_t index, valutrix_currency* currency) {
     constexpr std::size_t kLeast = offsetof(valutrix_currency, code) + sizeof currency->code;
     if (!currency || currency->size < kLeast || index >= valutrix::lib::CurrencyCount())
         return VALUTRIX_INVALID_ARGUMENT;
-    const valutrix::lib::CurrencyFacts facts = valutrix::lib::CurrencyAt(index);
+    const valutrix::Currency& c = valutrix::lib::CurrencyAt(index);
     // Each field only where the caller's structure has room for it.
     auto fits = [&](std::size_t offset, std::size_t bytes) { return offset + bytes <= currency->size; };
-    currency->code = facts.code;
-    if (fits(offsetof(valutrix_currency, rate), sizeof currency->rate)) currency->rate = facts.rate;
+    currency->code = c.code.data();
+    if (fits(offsetof(valutrix_currency, rate), sizeof currency->rate)) currency->rate = c.rateText.data();
     if (fits(offsetof(valutrix_currency, decimals), sizeof currency->decimals))
-        currency->decimals = facts.decimals;
+        currency->decimals = c.decimals;
     if (fits(offsetof(valutrix_currency, first_day), sizeof currency->first_day))
-        currency->first_day = facts.firstDay;
-    if (fits(offsetof(valutrix_currency, name), sizeof currency->name)) currency->name = facts.name;
+        currency->first_day = c.firstDay.data();
+    if (fits(offsetof(valutrix_currency, name), sizeof currency->name)) currency->name = c.name.data();
     return VALUTRIX_OK;
 }
 

@@ -13,12 +13,20 @@
  *     // status VALUTRIX_OK, out "5.16", length 4
  *     valutrix_request_set_mark(request, ',');
  *     status = valutrix_convert(request, "abc", 3, out, sizeof out, &length);
- *     // status VALUTRIX_NOT_A_NUMBER, out "'abc' is not a valid floating point value."
+ *     // status VALUTRIX_AMOUNT_ERROR, out "'abc' is not a valid floating point value."
+ *     valutrix_request_set_currencies(request, "bgn", "EUR");
+ *     status = valutrix_convert(request, "2000", 4, out, sizeof out, &length);
+ *     // out "1022,58"; with valutrix_request_set_rounding(request,
+ *     // VALUTRIX_ROUND_UP): "1022,59", as pay must be converted
  *     valutrix_request_set_currencies(request, "EUR", "ITL");
  *     valutrix_request_set_mode(request, VALUTRIX_MODE_LEGACY);
- *     status = valutrix_convert(request, "50", 2, out, sizeof out, &length);
- *     // status VALUTRIX_OK, out "96814": the window's result
+ *     status = valutrix_convert(request, "150", 3, out, sizeof out, &length);
+ *     // out "290440": the window's result (the legal one is "290441")
  *     valutrix_request_free(request);
+ *
+ * Codes are those of valutrix_currency_at and "EUR". The legal result is
+ * that of Council Regulation (EC) No 1103/97: the rate as it stands, never an
+ * inverse; between two national currencies through the euro.
  *
  * Texts are UTF-8 and need no terminating NUL (a NUL in a text ends the
  * amount, as in the converter). A result is written as valutrix-convert
@@ -62,16 +70,13 @@ extern "C" {
  * not be made as asked, with no message (valutrix_status_text names it). */
 typedef enum valutrix_status {
     VALUTRIX_OK = 0,
-    /* The text is not an amount: "'abc' is not a valid floating point value." */
-    VALUTRIX_NOT_A_NUMBER = 1,
-    /* Beyond the range of the legal conversions, or a euro text beyond the
-     * range of a double in the legacy ones. */
+    /* The text is not an amount ("'abc' is not a valid floating point
+     * value."), or the legacy conversion fails on it with the window's
+     * message ("Floating point overflow."). */
+    VALUTRIX_AMOUNT_ERROR = 1,
+    /* Beyond the range of the legal conversions: "'1E30' is outside the
+     * range of the legal conversion (at most 1.80E17 DEM)". */
     VALUTRIX_OUT_OF_RANGE = 2,
-    /* A floating-point fault of a legacy result ("Invalid floating point
-     * operation.", "Floating point overflow."), as the window reports it. */
-    VALUTRIX_FLOATING_POINT_FAULT = 3,
-    /* Any other failure the converter reports for an amount. */
-    VALUTRIX_CONVERSION_FAILED = 4,
 
     /* A null pointer where one is not allowed, or a value out of its range. */
     VALUTRIX_INVALID_ARGUMENT = 16,
@@ -110,7 +115,7 @@ typedef enum valutrix_rounding {
 /* The library's version, "1.1.0": that of the converter it was built with. */
 VALUTRIX_API const char* valutrix_version(void);
 
-/* A short English text for a status: "the text is not an amount". Never
+/* A short English text for a status: "the amount cannot be converted". Never
  * NULL; an unknown status gives "unknown status". */
 VALUTRIX_API const char* valutrix_status_text(int status);
 
@@ -129,7 +134,7 @@ VALUTRIX_API void valutrix_request_free(valutrix_request* request);
  * the whole request can be converted is said by valutrix_request_check and
  * by each valutrix_convert. */
 
-/* Three-letter codes in any letter case: "EUR" or one of the table's. */
+/* Codes in any letter case: "EUR" or one of the table's ("bgn"). */
 VALUTRIX_API int valutrix_request_set_currencies(
     valutrix_request* request, const char* source, const char* target);
 VALUTRIX_API int valutrix_request_set_mode(valutrix_request* request, int mode);
@@ -151,8 +156,11 @@ VALUTRIX_API int valutrix_request_set_conventions(valutrix_request* request,
     const char* decimal_point, const char* thousands_separator, int groups_of_three);
 
 /* VALUTRIX_OK when the request can be converted, else
- * VALUTRIX_UNSUPPORTED_REQUEST (or VALUTRIX_INVALID_ARGUMENT for NULL). */
+ * VALUTRIX_UNSUPPORTED_REQUEST (or VALUTRIX_INVALID_ARGUMENT for NULL).
+ * valutrix_request_problem says why in a sentence: "the legacy result
+ * exists only between lire (ITL) and euro (EUR)"; "" for a good request. */
 VALUTRIX_API int valutrix_request_check(const valutrix_request* request);
+VALUTRIX_API const char* valutrix_request_problem(const valutrix_request* request);
 
 /* Converts the amount text of `size` bytes at `text` under `request`.
  * VALUTRIX_OK: `out` holds the result. A status below 16: `out` holds the

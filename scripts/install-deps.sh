@@ -18,10 +18,14 @@ set -euo pipefail
 # Package groups. A new group is one array here and its name in the cases
 # below.
 group_build=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev)
+# The Python module of the library (lib/python), for Debian's Python 3.
+group_build+=(python3-dev pybind11-dev)
 # The tests: GoogleTest and Qt Test, the validators of the install data, an
 # X server for the program's start on a real display, and the locales whose
 # number conventions they compare (see test_locales).
 group_test=(libgtest-dev libgmock-dev locales desktop-file-utils appstream groff-base xvfb)
+# The Python module's tests (pytest; NumPy for the arrays it converts).
+group_test+=(python3-pytest python3-numpy)
 # What the benchmark scripts call: Google Benchmark, python3 for the
 # summaries, GNU time for peak memory, mawk as the batch baseline, Miller
 # as the table baseline, taskset to pin the micro-benchmarks, Xvfb and
@@ -39,6 +43,8 @@ group_weston=(weston)
 # which also formats the installed manual pages). The package build needs no
 # fakeroot: debian/control says Rules-Requires-Root: no.
 group_deb=(build-essential debhelper dpkg-dev lintian groff-base)
+# python3-valutrix: dh_python3 (dh-sequence-python3).
+group_deb+=(dh-python)
 # The format check of the C++ files (make format-check): the clang-format
 # that .clang-format is written for, Debian 12's 14.
 group_format=(clang-format)
