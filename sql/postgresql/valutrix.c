@@ -193,20 +193,25 @@ static RequestCache *requests_for(FunctionCallInfo fcinfo, const RequestKey *key
     return cache;
 }
 
-/* The SQLSTATE of a failure the library reports for an amount. */
-static int sqlstate_of(int status) {
+/* The SQLSTATE of a failure the library reports for an amount. The library
+ * gives one status to a text that is not an amount and to the faults of the
+ * legacy arithmetic, which come from amounts beyond what it can hold: those
+ * are told apart by the window's two messages for them. */
+static int sqlstate_of(int status, const char *message) {
     switch (status) {
-    case VALUTRIX_NOT_A_NUMBER: return ERRCODE_INVALID_TEXT_REPRESENTATION;
+    case VALUTRIX_AMOUNT_ERROR:
+        if (strcmp(message, "Floating point overflow.") == 0 ||
+            strcmp(message, "Invalid floating point operation.") == 0)
+            return ERRCODE_NUMERIC_VALUE_OUT_OF_RANGE;
+        return ERRCODE_INVALID_TEXT_REPRESENTATION;
     case VALUTRIX_OUT_OF_RANGE: return ERRCODE_NUMERIC_VALUE_OUT_OF_RANGE;
-    /* The legacy arithmetic's faults come from amounts beyond what it can
-     * hold: "Invalid floating point operation.", "Floating point overflow." */
-    case VALUTRIX_FLOATING_POINT_FAULT: return ERRCODE_NUMERIC_VALUE_OUT_OF_RANGE;
     case VALUTRIX_OUT_OF_MEMORY: return ERRCODE_OUT_OF_MEMORY;
     case VALUTRIX_INVALID_ARGUMENT:
     case VALUTRIX_UNKNOWN_CURRENCY:
     case VALUTRIX_UNSUPPORTED_REQUEST: return ERRCODE_INVALID_PARAMETER_VALUE;
-    case VALUTRIX_CONVERSION_FAILED: return ERRCODE_DATA_EXCEPTION;
-    default: return ERRCODE_INTERNAL_ERROR;
+    default:
+        /* Any other failure for an amount is the amount's. */
+        return status < 16 ? ERRCODE_DATA_EXCEPTION : ERRCODE_INTERNAL_ERROR;
     }
 }
 
@@ -228,8 +233,8 @@ static Datum convert(const valutrix_request *request, Numeric amount) {
         return DirectFunctionCall3(numeric_in, CStringGetDatum(out), ObjectIdGetDatum(InvalidOid),
                                    Int32GetDatum(-1));
     if (status < 16)
-        ereport(ERROR, (errcode(sqlstate_of(status)), errmsg("%s", out)));
-    ereport(ERROR, (errcode(sqlstate_of(status)),
+        ereport(ERROR, (errcode(sqlstate_of(status, out)), errmsg("%s", out)));
+    ereport(ERROR, (errcode(sqlstate_of(status, "")),
                     errmsg("libvalutrix: %s", valutrix_status_text(status))));
     return (Datum) 0; /* not reached */
 }

@@ -25,17 +25,7 @@ chmod a+x "$scratch"
 pg_scratch_start "$scratch/server" "$build/root"
 psql_run() { psql -X -q -v ON_ERROR_STOP=1 "$@"; }
 
-# The other currencies' tests, once the library converts them: it lists the
-# currencies it converts, and the lira alone until then.
-currencies=$(psql_run -At -c "CREATE EXTENSION valutrix" -c "SELECT count(*) FROM valutrix_currencies()")
-psql_run -c "DROP EXTENSION valutrix"
-regress="conversions failures parallel"
-if [ "$currencies" -gt 1 ]; then
-  regress+=" currencies"
-else
-  echo "test-postgresql: the library converts lire and euro only: test 'currencies' not run"
-fi
-
+regress="conversions failures parallel currencies"
 echo "== pg_regress: $regress"
 status=0
 make -s -C "$build" -f "$source/sql/postgresql/Makefile" installcheck REGRESS="$regress" >"$scratch/regress.log" 2>&1 || status=$?
@@ -49,11 +39,18 @@ fi
 # the library gets that numeric's text; valutrix-convert converts the same
 # text (in the C locale, whose mark is '.'). Texts that numeric does not read
 # are left out: they never reach the functions; so are texts beyond ASCII.
+#   compare NAME SOURCE TARGET TEXTS MODES [SQL_OPTIONS [CONVERT_OPTIONS...]]
+# TEXTS is the generator's --to-euro (national amounts) or --to-lire (euro
+# amounts); MODES some of legacy, legal, audit; SQL_OPTIONS the named options
+# of valutrix_convert (", rounding => 'up'"), CONVERT_OPTIONS the converter's.
 compare() {
-  local name=$1 source_code=$2 target_code=$3 direction=$4
+  local name=$1 source_code=$2 target_code=$3 direction=$4 modes=$5 sql_options=${6:-}
+  shift 6 2>/dev/null || shift $#
+  local convert_options=("$@")
   local dir=$scratch/$name
   mkdir -p "$dir"
-  echo "== $count texts, $source_code to $target_code, beside valutrix-convert $direction"
+  echo "== $count texts, $source_code to $target_code ($modes) beside valutrix-convert" \
+    "--from $source_code --to $target_code ${convert_options[*]}"
   # Texts of printable ASCII without a backslash go through COPY as they are;
   # the others (grouping bytes of other encodings) could never be numeric.
   "$texts" "$direction" --mark . --count "$count" | LC_ALL=C grep -a '^[ -~]*$' |
@@ -69,10 +66,15 @@ CREATE TABLE read_$name AS SELECT n, pg_temp.read(amount) AS amount FROM texts_$
 SQL
   local mode
   for mode in legacy legal audit; do
-    local options=()
-    [ $mode = legal ] && options=(--legal)
-    [ $mode = audit ] && options=(--audit)
-    LC_ALL=C "$convert" "$direction" "${options[@]}" <"$dir/read" >"$dir/$mode.out" 2>"$dir/$mode.err" || true
+    local options=(--from "$source_code" --to "$target_code" "${convert_options[@]}")
+    [ $mode = legal ] && options+=(--legal)
+    [ $mode = audit ] && options+=(--audit)
+    if [[ " $modes " != *" $mode "* ]]; then
+      : >"$dir/$mode.out"
+      : >"$dir/$mode.err"
+    else
+      LC_ALL=C "$convert" "${options[@]}" <"$dir/read" >"$dir/$mode.out" 2>"$dir/$mode.err" || true
+    fi
     # Line number, a unit separator (an audit line has tabs), the line.
     awk '{ print NR "\037" $0 }' "$dir/$mode.out" >"$dir/$mode.lines"
     sed -n 's/^valutrix-convert: line \([0-9]*\): /\1\x1f/p' "$dir/$mode.err" >"$dir/$mode.messages"
@@ -82,7 +84,7 @@ CREATE FUNCTION pg_temp.outcome(kind text, amount numeric) RETURNS text LANGUAGE
 BEGIN
     RETURN CASE kind
         WHEN 'legacy' THEN valutrix_legacy(amount, '$source_code', '$target_code')::text
-        WHEN 'legal' THEN valutrix_convert(amount, '$source_code', '$target_code')::text
+        WHEN 'legal' THEN valutrix_convert(amount, '$source_code', '$target_code'$sql_options)::text
         ELSE valutrix_differs(amount, '$source_code', '$target_code')::text END;
 EXCEPTION WHEN OTHERS THEN
     RETURN 'ERROR ' || SQLERRM;
@@ -108,7 +110,7 @@ CREATE TEMP TABLE amounts AS
     FROM read_$name WHERE amount IS NOT NULL;
 CREATE TEMP TABLE results AS
     SELECT a.n, k.kind, a.amount, pg_temp.outcome(k.kind, a.amount) AS sql, l.line, m.message
-    FROM amounts a CROSS JOIN (VALUES ('legacy'), ('legal'), ('audit')) AS k (kind)
+    FROM amounts a CROSS JOIN unnest(string_to_array('$modes', ' ')) AS k (kind)
     LEFT JOIN lines l ON l.kind = k.kind AND l.n = a.n
     LEFT JOIN messages m ON m.kind = k.kind AND m.n = a.n;
 -- Equal: the same error message, or the same legacy amount, the same
@@ -135,6 +137,15 @@ SQL
   grep -qx 'mismatches 0' "$dir/report" || { echo "FAIL: SQL and valutrix-convert differ ($name)" >&2; return 1; }
 }
 
-compare lire ITL EUR --to-euro
-compare euro EUR ITL --to-lire
+compare lire ITL EUR --to-euro "legacy legal audit"
+compare euro EUR ITL --to-lire "legacy legal audit"
+# The other currencies: from and to the euro, with the rule for pay and other
+# decimals, and through the euro, exact and rounded.
+compare lev BGN EUR --to-euro legal
+compare lev_pay BGN EUR --to-euro legal ", rounding => 'up'" --rounding up
+compare to_lev EUR BGN --to-lire legal ", decimals => 4" --decimals 4
+compare franc_lire BEF ITL --to-euro legal
+compare mark_lire DEM ITL --to-euro legal ", euro_decimals => 3" --euro-decimals 3
+compare escudo_pound PTE CYP --to-euro legal ", rounding => 'up', euro_decimals => 6" \
+  --rounding up --euro-decimals 6
 echo "test-postgresql: passed"

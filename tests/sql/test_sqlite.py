@@ -83,6 +83,43 @@ class Conversions(unittest.TestCase):
         self.assertEqual(one(self.db, "SELECT valutrix_convert(9.68135, 'ITL', 'EUR')"), "0.01")
         self.assertEqual(one(self.db, "SELECT valutrix_convert('9.68134999999999951114', 'ITL', 'EUR')"), "0.00")
 
+    def test_currencies(self):
+        # The worked examples of the currencies: amount, source, target,
+        # the options after them, the legal result.
+        cases = [
+            ("100", "BGN", "EUR", (), "51.13"),
+            ("1.70", "BGN", "EUR", (), "0.87"),
+            ("2000", "BGN", "EUR", (), "1022.58"),
+            ("2000", "bgn", "eur", ("up",), "1022.59"),
+            ("-2000", "BGN", "EUR", ("up",), "-1022.59"),
+            ("1000", "BEF", "ITL", (), "47999"),
+            ("1000", "BEF", "ITL", ("half-up", -1, 3), "47998"),
+            ("1000", "DEM", "ITL", (), "989999"),
+            ("1.23456", "EUR", "PTE", (), "247.51"),
+            (100, "BGN", "EUR", ("half-up", 4), "51.1292"),
+            (1000, "EUR", "BGN", ("half-up", 0), "1956"),
+        ]
+        for amount, source, target, options, legal in cases:
+            with self.subTest(amount=amount, source=source, target=target, options=options):
+                marks = ", ?" * len(options)
+                self.assertEqual(one(self.db, "SELECT valutrix_convert(?, ?, ?%s)" % marks,
+                                     amount, source, target, *options), legal)
+        for query, message in [
+            ("SELECT valutrix_legacy(100, 'BGN', 'EUR')",
+             "the legacy results exist only between ITL and EUR, not from BGN to EUR"),
+            ("SELECT valutrix_convert(100, 'BGN', 'EUR', 'half-up', -1, 3)",
+             "euro_decimals applies only between two national currencies, not from BGN to EUR"),
+            ("SELECT valutrix_convert('1e30', 'BGN', 'EUR')",
+             "'1e30' is outside the range of the legal conversion (at most 1.80E17 BGN)"),
+            ("SELECT valutrix_convert(1, 'USD', 'EUR')",
+             "unknown currency code 'USD'; the codes are ATS, BEF, DEM, ESP, FIM, FRF, IEP, ITL, LUF, "
+             "NLG, PTE, GRD, SIT, CYP, MTL, SKK, EEK, LVL, LTL, HRK, BGN, EUR, in any letter case"),
+        ]:
+            with self.subTest(query=query):
+                with self.assertRaises(sqlite3.OperationalError) as caught:
+                    one(self.db, query)
+                self.assertEqual(str(caught.exception), message)
+
     def test_options_by_position(self):
         self.assertEqual(one(self.db, "SELECT valutrix_convert(10000, 'ITL', 'EUR', 'half-up')"), "5.16")
         self.assertEqual(one(self.db, "SELECT valutrix_convert(10000, 'ITL', 'EUR', 'half-up', -1)"), "5.16")
@@ -180,7 +217,7 @@ class BesideTheConverter(unittest.TestCase):
     valutrix-convert (C locale, mark '.'): the same results, the same
     messages, the same verdicts."""
 
-    def compare(self, direction, source, target):
+    def compare(self, direction, source, target, modes=("legacy", "legal", "audit"), options=(), cli=()):
         texts = subprocess.run([TEXTS, direction, "--mark", ".", "--count", str(COUNT)],
                                check=True, capture_output=True).stdout
         # A text with a NUL or not in UTF-8 cannot be a TEXT value as it is;
@@ -192,8 +229,11 @@ class BesideTheConverter(unittest.TestCase):
         db = connect()
         functions = {"legacy": "valutrix_legacy", "legal": "valutrix_convert", "audit": "valutrix_differs"}
         counts = {"failing": 0, "differing": 0}
-        for mode, options in [("legacy", []), ("legal", ["--legal"]), ("audit", ["--audit"])]:
-            run = subprocess.run([CONVERT, direction, *options], input=data, capture_output=True,
+        for mode, mode_options in [("legacy", []), ("legal", ["--legal"]), ("audit", ["--audit"])]:
+            if mode not in modes:
+                continue
+            run = subprocess.run([CONVERT, "--from", source, "--to", target, *cli, *mode_options],
+                                 input=data, capture_output=True,
                                  env={**os.environ, "LC_ALL": "C"})
             out = run.stdout.decode().split("\n")[:-1]
             messages = {}
@@ -203,7 +243,8 @@ class BesideTheConverter(unittest.TestCase):
                     number, message = line[len(prefix):].split(": ", 1)
                     messages[int(number)] = message
             self.assertEqual(len(out), len(lines))
-            query = "SELECT %s(?, '%s', '%s')" % (functions[mode], source, target)
+            query = "SELECT %s(?, '%s', '%s'%s)" % (functions[mode], source, target,
+                                                   "".join(", %r" % o for o in options) if mode == "legal" else "")
             mismatches = []
             for n, (text, want) in enumerate(zip(lines, out), start=1):
                 try:
@@ -223,8 +264,11 @@ class BesideTheConverter(unittest.TestCase):
             self.assertEqual(mismatches[:10], [], "%d mismatches (%s)" % (len(mismatches), mode))
         print("%s: %d texts, %d failing, %d differing" % (direction, len(lines), counts["failing"],
                                                           counts["differing"]), file=sys.stderr)
-        self.assertGreater(counts["differing"], 0)
-        self.assertGreater(len(lines) - counts["failing"], len(lines) // 2)
+        if "audit" in modes:
+            self.assertGreater(counts["differing"], 0)
+        # A good share of the texts convert (the generator aims many beyond
+        # the range, and at unreadable forms, on purpose).
+        self.assertGreater(len(lines) - counts["failing"], len(lines) // 3)
 
     @staticmethod
     def utf8(text):
@@ -239,6 +283,20 @@ class BesideTheConverter(unittest.TestCase):
 
     def test_euro_to_lire(self):
         self.compare("--to-lire", "EUR", "ITL")
+
+    def test_other_currencies(self):
+        # From and to the euro, the rule for pay, other decimals, and
+        # through the euro, exact and rounded.
+        for direction, source, target, options, cli in [
+            ("--to-euro", "BGN", "EUR", (), ()),
+            ("--to-euro", "BGN", "EUR", ("up",), ("--rounding", "up")),
+            ("--to-lire", "EUR", "BGN", ("half-up", 4), ("--decimals", "4")),
+            ("--to-euro", "BEF", "ITL", (), ()),
+            ("--to-euro", "DEM", "ITL", ("half-up", -1, 3), ("--euro-decimals", "3")),
+            ("--to-euro", "PTE", "CYP", ("up", -1, 6), ("--rounding", "up", "--euro-decimals", "6")),
+        ]:
+            with self.subTest(source=source, target=target, options=options):
+                self.compare(direction, source, target, ("legal",), options, cli)
 
 
 if __name__ == "__main__":
