@@ -172,3 +172,10 @@ test-sql: sql
 	tests/sql/test-sqlite-shell.sh $(SQL_BUILD)/sqlite/valutrix.so
 	/usr/bin/python3 tests/sql/test_sqlite.py $(SQL_BUILD)/sqlite/valutrix.so \
 	  build/dev/cli/valutrix-convert build/dev/tests/e2e/amount-texts $(SQL_TEXTS)
+
+# The SQL functions beside round(x / 1936.27, 2) in PostgreSQL and SQLite, on
+# SQL_BENCH_ROWS lire amounts, in one session (bench/sql.sh).
+.PHONY: bench-sql
+SQL_BENCH_ROWS ?= 5000000
+bench-sql: sql
+	bench/sql.sh $(SQL_BUILD) $(SQL_BENCH_ROWS)
