@@ -41,19 +41,19 @@ typedef struct Options {
 
 typedef struct Requests {
     Options options;
-    valutrix_request *requests[2]; /* the function's, and the legal one for the verdict */
+    valutrix_request* requests[2]; /* the function's, and the legal one for the verdict */
 } Requests;
 
-static void free_requests(void *p) {
-    Requests *r = p;
+static void free_requests(void* p) {
+    Requests* r = p;
     valutrix_request_free(r->requests[0]);
     valutrix_request_free(r->requests[1]);
     sqlite3_free(r);
 }
 
-static void error(sqlite3_context *context, const char *format, ...) {
+static void error(sqlite3_context* context, const char* format, ...) {
     va_list args;
-    char *message;
+    char* message;
     va_start(args, format);
     message = sqlite3_vmprintf(format, args);
     va_end(args);
@@ -66,10 +66,10 @@ static void error(sqlite3_context *context, const char *format, ...) {
 }
 
 /* "ATS, BEF, ..., BGN, EUR": the codes the library knows. */
-static void unknown_currency(sqlite3_context *context, const char *code) {
-    sqlite3_str *codes = sqlite3_str_new(NULL);
+static void unknown_currency(sqlite3_context* context, const char* code) {
+    sqlite3_str* codes = sqlite3_str_new(NULL);
     size_t count = valutrix_currency_count();
-    char *text;
+    char* text;
     for (size_t i = 0; i < count; ++i) {
         valutrix_currency currency;
         currency.size = sizeof currency;
@@ -79,32 +79,33 @@ static void unknown_currency(sqlite3_context *context, const char *code) {
     sqlite3_str_appendall(codes, "EUR");
     text = sqlite3_str_finish(codes);
     error(context, "unknown currency code '%s'; the codes are %s, in any letter case", code,
-          text ? text : "");
+        text ? text : "");
     sqlite3_free(text);
 }
 
-static int is_code(const char *code, const char *of) { return strcasecmp(code, of) == 0; }
+static int is_code(const char* code, const char* of) { return strcasecmp(code, of) == 0; }
 
 /* Why the library does not convert this request. */
-static void unsupported(sqlite3_context *context, const Options *o, int mode) {
+static void unsupported(sqlite3_context* context, const Options* o, int mode) {
     const int lire_and_euro = (is_code(o->source, "ITL") && is_code(o->target, "EUR")) ||
                               (is_code(o->source, "EUR") && is_code(o->target, "ITL"));
     if (is_code(o->source, o->target))
         error(context, "the source and the target currency are the same: %s", o->source);
     else if (mode == VALUTRIX_MODE_LEGACY && !lire_and_euro)
         error(context, "the legacy results exist only between ITL and EUR, not from %s to %s",
-              o->source, o->target);
+            o->source, o->target);
     else if (o->euro_decimals != -1 && (is_code(o->source, "EUR") || is_code(o->target, "EUR")))
-        error(context, "euro_decimals applies only between two national currencies, not from %s to %s",
-              o->source, o->target);
+        error(context,
+            "euro_decimals applies only between two national currencies, not from %s to %s",
+            o->source, o->target);
     else
         error(context, "libvalutrix %s cannot convert from %s to %s with these options",
-              valutrix_version(), o->source, o->target);
+            valutrix_version(), o->source, o->target);
 }
 
 /* A request for the options, or NULL with the context's error set. */
-static valutrix_request *make_request(sqlite3_context *context, const Options *o, int mode) {
-    valutrix_request *request = valutrix_request_new();
+static valutrix_request* make_request(sqlite3_context* context, const Options* o, int mode) {
+    valutrix_request* request = valutrix_request_new();
     if (request == NULL) {
         sqlite3_result_error_nomem(context);
         return NULL;
@@ -120,22 +121,21 @@ static valutrix_request *make_request(sqlite3_context *context, const Options *o
              valutrix_request_set_euro_decimals(request, o->euro_decimals) != VALUTRIX_OK ||
              valutrix_request_check(request) != VALUTRIX_OK)
         unsupported(context, o, mode);
-    else
-        return request;
+    else return request;
     valutrix_request_free(request);
     return NULL;
 }
 
 /* Reads the options from the arguments after the amount; 0 with the error
  * set when one is bad. */
-static int read_options(sqlite3_context *context, int argc, sqlite3_value **argv, Options *o) {
-    const char *codes[2];
+static int read_options(sqlite3_context* context, int argc, sqlite3_value** argv, Options* o) {
+    const char* codes[2];
     memset(o, 0, sizeof *o);
     o->rounding = VALUTRIX_ROUND_HALF_UP;
     o->decimals = -1;
     o->euro_decimals = -1;
     for (int i = 0; i < 2; ++i) {
-        codes[i] = (const char *) sqlite3_value_text(argv[1 + i]);
+        codes[i] = (const char*)sqlite3_value_text(argv[1 + i]);
         if (codes[i] == NULL) {
             sqlite3_result_error_nomem(context);
             return 0;
@@ -148,11 +148,12 @@ static int read_options(sqlite3_context *context, int argc, sqlite3_value **argv
     strcpy(o->source, codes[0]);
     strcpy(o->target, codes[1]);
     if (argc > 3) {
-        const char *rounding = (const char *) sqlite3_value_text(argv[3]);
+        const char* rounding = (const char*)sqlite3_value_text(argv[3]);
         if (rounding && strcmp(rounding, "up") == 0) {
             o->rounding = VALUTRIX_ROUND_UP;
         } else if (!rounding || strcmp(rounding, "half-up") != 0) {
-            error(context, "rounding must be 'half-up' or 'up', not '%s'", rounding ? rounding : "");
+            error(
+                context, "rounding must be 'half-up' or 'up', not '%s'", rounding ? rounding : "");
             return 0;
         }
     }
@@ -162,24 +163,23 @@ static int read_options(sqlite3_context *context, int argc, sqlite3_value **argv
         const int integer = sqlite3_value_numeric_type(argv[i]) == SQLITE_INTEGER;
         const int ok = integer && (euro ? n == -1 || (n >= 3 && n <= 9) : n >= -1 && n <= 9);
         if (!ok) {
-            error(context, euro ? "euro_decimals must be from 3 to 9, or -1 for an exact euro amount, not %s"
-                                : "decimals must be from 0 to 9, or -1 for the target currency's own, not %s",
-                  sqlite3_value_text(argv[i]));
+            error(context,
+                euro ? "euro_decimals must be from 3 to 9, or -1 for an exact euro amount, not %s"
+                     : "decimals must be from 0 to 9, or -1 for the target currency's own, not %s",
+                sqlite3_value_text(argv[i]));
             return 0;
         }
-        if (euro)
-            o->euro_decimals = (int) n;
-        else
-            o->decimals = (int) n;
+        if (euro) o->euro_decimals = (int)n;
+        else o->decimals = (int)n;
     }
     return 1;
 }
 
 /* The requests for this row: those of the last row when the options are the
  * same, else new ones, kept for the next. */
-static Requests *requests_for(sqlite3_context *context, int argc, sqlite3_value **argv, int kind) {
+static Requests* requests_for(sqlite3_context* context, int argc, sqlite3_value** argv, int kind) {
     Options options;
-    Requests *r;
+    Requests* r;
     if (!read_options(context, argc, argv, &options)) return NULL;
     r = sqlite3_get_auxdata(context, 1);
     if (r != NULL && memcmp(&r->options, &options, sizeof options) == 0) return r;
@@ -190,7 +190,8 @@ static Requests *requests_for(sqlite3_context *context, int argc, sqlite3_value 
     }
     r->options = options;
     r->requests[1] = NULL;
-    r->requests[0] = make_request(context, &options, kind == kConvert ? VALUTRIX_MODE_LEGAL : VALUTRIX_MODE_LEGACY);
+    r->requests[0] = make_request(
+        context, &options, kind == kConvert ? VALUTRIX_MODE_LEGAL : VALUTRIX_MODE_LEGACY);
     if (r->requests[0] != NULL && kind == kDiffers)
         r->requests[1] = make_request(context, &options, VALUTRIX_MODE_LEGAL);
     if (r->requests[0] == NULL || (kind == kDiffers && r->requests[1] == NULL)) {
@@ -222,8 +223,8 @@ static void shortest_text(double value, char (*out)[32]) {
 /* Converts `amount` under `request` into `out` (a buffer of `capacity`
  * bytes, or one of sqlite3_malloc's when that is too small: *heap). Returns
  * the status. */
-static int convert(const valutrix_request *request, const char *text, size_t size, char *out,
-                   size_t capacity, char **heap, size_t *length) {
+static int convert(const valutrix_request* request, const char* text, size_t size, char* out,
+    size_t capacity, char** heap, size_t* length) {
     int status = valutrix_convert(request, text, size, out, capacity, length);
     *heap = NULL;
     if (status == VALUTRIX_BUFFER_TOO_SMALL) {
@@ -236,18 +237,18 @@ static int convert(const valutrix_request *request, const char *text, size_t siz
 
 /* Compares two results as amounts: "5.2" and "5.20", "1.5E3" and "1500"
  * are the same. */
-static int same_amount(const char *a, const char *b) {
+static int same_amount(const char* a, const char* b) {
     /* Both are exact decimal texts of the library; strtold would round, so
      * they are brought to digits, exponent and sign and compared as such. */
     char da[80], db[80];
     long ea, eb;
     int na, nb, sa, sb;
-    const char *texts[2] = {a, b};
-    char *digits[2] = {da, db};
-    long *exponents[2] = {&ea, &eb};
+    const char* texts[2] = {a, b};
+    char* digits[2] = {da, db};
+    long* exponents[2] = {&ea, &eb};
     int *counts[2] = {&na, &nb}, *signs[2] = {&sa, &sb};
     for (int k = 0; k < 2; ++k) {
-        const char *p = texts[k];
+        const char* p = texts[k];
         int n = 0, seen_point = 0;
         long exponent = 0;
         *signs[k] = 0;
@@ -260,7 +261,7 @@ static int same_amount(const char *a, const char *b) {
                     if (seen_point) --exponent;
                     continue;
                 }
-                if (n < (int) sizeof da - 1) digits[k][n++] = *p;
+                if (n < (int)sizeof da - 1) digits[k][n++] = *p;
                 if (seen_point) --exponent;
             }
         }
@@ -278,64 +279,64 @@ static int same_amount(const char *a, const char *b) {
     return sa == sb && na == nb && ea == eb && memcmp(da, db, na) == 0;
 }
 
-static void function(sqlite3_context *context, int argc, sqlite3_value **argv) {
-    const int kind = *(const int *) sqlite3_user_data(context);
+static void function(sqlite3_context* context, int argc, sqlite3_value** argv) {
+    const int kind = *(const int*)sqlite3_user_data(context);
     char number[32];
-    const char *text;
+    const char* text;
     size_t size;
-    Requests *r;
+    Requests* r;
     char results[2][VALUTRIX_RESULT_CAPACITY];
     for (int i = 0; i < argc; ++i)
         if (sqlite3_value_type(argv[i]) == SQLITE_NULL) return; /* NULL */
     r = requests_for(context, argc, argv, kind);
     if (r == NULL) return;
     switch (sqlite3_value_type(argv[0])) {
-    case SQLITE_INTEGER:
-        snprintf(number, sizeof number, "%lld", (long long) sqlite3_value_int64(argv[0]));
-        text = number;
-        size = strlen(number);
-        break;
-    case SQLITE_FLOAT:
-        shortest_text(sqlite3_value_double(argv[0]), &number);
-        text = number;
-        size = strlen(number);
-        break;
-    case SQLITE_TEXT:
-        text = (const char *) sqlite3_value_text(argv[0]);
-        if (text == NULL) {
-            sqlite3_result_error_nomem(context);
+        case SQLITE_INTEGER:
+            snprintf(number, sizeof number, "%lld", (long long)sqlite3_value_int64(argv[0]));
+            text = number;
+            size = strlen(number);
+            break;
+        case SQLITE_FLOAT:
+            shortest_text(sqlite3_value_double(argv[0]), &number);
+            text = number;
+            size = strlen(number);
+            break;
+        case SQLITE_TEXT:
+            text = (const char*)sqlite3_value_text(argv[0]);
+            if (text == NULL) {
+                sqlite3_result_error_nomem(context);
+                return;
+            }
+            size = (size_t)sqlite3_value_bytes(argv[0]);
+            break;
+        default:
+            sqlite3_result_error(context, "an amount is INTEGER, REAL or TEXT, not a BLOB", -1);
             return;
-        }
-        size = (size_t) sqlite3_value_bytes(argv[0]);
-        break;
-    default:
-        sqlite3_result_error(context, "an amount is INTEGER, REAL or TEXT, not a BLOB", -1);
-        return;
     }
     for (int i = 0; i < (kind == kDiffers ? 2 : 1); ++i) {
-        char *heap;
+        char* heap;
         size_t length;
-        const int status = convert(r->requests[i], text, size, results[i], sizeof results[i], &heap, &length);
+        const int status =
+            convert(r->requests[i], text, size, results[i], sizeof results[i], &heap, &length);
         if (status == VALUTRIX_OUT_OF_MEMORY) {
             sqlite3_result_error_nomem(context);
         } else if (status != VALUTRIX_OK) {
-            const char *message = heap ? heap : results[i];
+            const char* message = heap ? heap : results[i];
             if (status >= 16) message = valutrix_status_text(status);
             sqlite3_result_error(context, message, -1);
         }
         sqlite3_free(heap);
         if (status != VALUTRIX_OK) return;
     }
-    if (kind == kDiffers)
-        sqlite3_result_int(context, !same_amount(results[0], results[1]));
-    else
-        sqlite3_result_text(context, results[0], -1, SQLITE_TRANSIENT);
+    if (kind == kDiffers) sqlite3_result_int(context, !same_amount(results[0], results[1]));
+    else sqlite3_result_text(context, results[0], -1, SQLITE_TRANSIENT);
 }
 
-__attribute__((visibility("default"))) int sqlite3_valutrix_init(sqlite3 *db, char **error_message, const sqlite3_api_routines *api) {
+__attribute__((visibility("default"))) int sqlite3_valutrix_init(
+    sqlite3* db, char** error_message, const sqlite3_api_routines* api) {
     static const int kinds[] = {kConvert, kLegacy, kDiffers};
     static const struct {
-        const char *name;
+        const char* name;
         int kind;
         int least, most;
     } functions[] = {
@@ -345,10 +346,10 @@ __attribute__((visibility("default"))) int sqlite3_valutrix_init(sqlite3 *db, ch
     };
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
     SQLITE_EXTENSION_INIT2(api);
-    if (c_locale == (locale_t) 0) {
+    if (c_locale == (locale_t)0) {
         /* Made once per process, kept until it ends; a second load finds it. */
-        c_locale = newlocale(LC_ALL_MASK, "C", (locale_t) 0);
-        if (c_locale == (locale_t) 0) {
+        c_locale = newlocale(LC_ALL_MASK, "C", (locale_t)0);
+        if (c_locale == (locale_t)0) {
             *error_message = sqlite3_mprintf("valutrix: no C locale");
             return SQLITE_ERROR;
         }
@@ -356,7 +357,7 @@ __attribute__((visibility("default"))) int sqlite3_valutrix_init(sqlite3 *db, ch
     for (size_t i = 0; i < sizeof functions / sizeof functions[0]; ++i) {
         for (int n = functions[i].least; n <= functions[i].most; ++n) {
             const int rc = sqlite3_create_function(db, functions[i].name, n, flags,
-                                                   (void *) &kinds[functions[i].kind], function, NULL, NULL);
+                (void*)&kinds[functions[i].kind], function, NULL, NULL);
             if (rc != SQLITE_OK) return rc;
         }
     }
