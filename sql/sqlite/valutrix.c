@@ -17,6 +17,7 @@
  * which SQLite keeps while that argument is a constant of the statement, with
  * the option values it was made from. */
 #include <locale.h>
+#include <pthread.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -207,7 +208,11 @@ static Requests* requests_for(sqlite3_context* context, int argc, sqlite3_value*
     return r;
 }
 
+/* The C locale, made once per process (by the first load on any thread) and
+ * kept until the process ends. */
 static locale_t c_locale;
+static pthread_once_t c_locale_once = PTHREAD_ONCE_INIT;
+static void make_c_locale(void) { c_locale = newlocale(LC_ALL_MASK, "C", (locale_t)0); }
 
 /* The shortest text that strtod reads back as `value`, in the C locale's
  * conventions whatever the caller's locale is: 0.1 -> "0.1", 1e20 -> "1e+20". */
@@ -346,13 +351,10 @@ __attribute__((visibility("default"))) int sqlite3_valutrix_init(
     };
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
     SQLITE_EXTENSION_INIT2(api);
+    pthread_once(&c_locale_once, make_c_locale);
     if (c_locale == (locale_t)0) {
-        /* Made once per process, kept until it ends; a second load finds it. */
-        c_locale = newlocale(LC_ALL_MASK, "C", (locale_t)0);
-        if (c_locale == (locale_t)0) {
-            *error_message = sqlite3_mprintf("valutrix: no C locale");
-            return SQLITE_ERROR;
-        }
+        *error_message = sqlite3_mprintf("valutrix: no C locale");
+        return SQLITE_ERROR;
     }
     for (size_t i = 0; i < sizeof functions / sizeof functions[0]; ++i) {
         for (int n = functions[i].least; n <= functions[i].most; ++n) {

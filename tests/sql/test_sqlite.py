@@ -77,11 +77,11 @@ class Conversions(unittest.TestCase):
                 else:
                     self.assertEqual(one(self.db, "SELECT valutrix_convert(?, ?, ?)",
                                          amount, source, target), legal)
-        # A REAL's text is the shortest that gives the double back, whatever
-        # the decimal digits of its binary value: 9.68135 is a hair below the
-        # half in binary, and reads as the half.
-        self.assertEqual(one(self.db, "SELECT valutrix_convert(9.68135, 'ITL', 'EUR')"), "0.01")
-        self.assertEqual(one(self.db, "SELECT valutrix_convert('9.68134999999999951114', 'ITL', 'EUR')"), "0.00")
+        # A REAL's text is the shortest that gives the double back, not the
+        # decimal digits of its binary value: 29.04405 lire is exactly 1.5
+        # cents, and the double nearest it is 29.04404999999999859...
+        self.assertEqual(one(self.db, "SELECT valutrix_convert(29.04405, 'ITL', 'EUR')"), "0.02")
+        self.assertEqual(one(self.db, "SELECT valutrix_convert('29.04404999999999859', 'ITL', 'EUR')"), "0.01")
 
     def test_currencies(self):
         # The worked examples of the currencies: amount, source, target,
