@@ -17,11 +17,14 @@
 PG_BINDIR=${PG_BINDIR:-/usr/lib/postgresql/15/bin}
 pg_scratch_dir=
 
+# Runs a command as the server's user, from the scratch folder (which that
+# user may enter, unlike perhaps the caller's).
 pg_scratch_as_server() {
+  cd "$pg_scratch_dir" || return 1
   if [ "$(id -u)" -eq 0 ]; then
-    setpriv --reuid=nobody --regid=nogroup --clear-groups -- "$@"
+    exec setpriv --reuid=nobody --regid=nogroup --clear-groups -- "$@"
   else
-    "$@"
+    exec "$@"
   fi
 }
 
@@ -54,17 +57,17 @@ pg_scratch_start() {
   chmod -R a+rX "$scratch"
   if [ "$(id -u)" -eq 0 ]; then chown nobody:nogroup "$scratch/socket" "$scratch/data"; fi
 
-  pg_scratch_as_server "$PG_BINDIR/initdb" --pgdata="$scratch/data" --username=valutrix \
-    --auth=trust --encoding=UTF8 --locale=C.UTF-8 --no-sync >"$scratch/initdb.log" 2>&1 ||
+  (pg_scratch_as_server "$PG_BINDIR/initdb" --pgdata="$scratch/data" --username=valutrix \
+    --auth=trust --encoding=UTF8 --locale=C.UTF-8 --no-sync) >"$scratch/initdb.log" 2>&1 ||
     { cat "$scratch/initdb.log" >&2; return 1; }
   # With no TCP address the port only names the socket file, in a folder of
   # this server's own, so any number does.
   PGPORT=54315
   export PGHOST=$scratch/socket PGPORT PGUSER=valutrix PGDATABASE=postgres
   trap pg_scratch_stop EXIT
-  pg_scratch_as_server "$install$PG_BINDIR/postgres" -D "$scratch/data" -k "$scratch/socket" \
+  (pg_scratch_as_server "$install$PG_BINDIR/postgres" -D "$scratch/data" -k "$scratch/socket" \
     -p "$PGPORT" -c listen_addresses= -c fsync=off -c max_worker_processes=8 \
-    -c max_parallel_workers=8 >"$scratch/server.log" 2>&1 &
+    -c max_parallel_workers=8) >"$scratch/server.log" 2>&1 &
   echo $! >"$scratch/server.pid"
   local i
   for i in $(seq 1 100); do
