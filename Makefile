@@ -146,6 +146,37 @@ test-web:
 	  NODE_CONVERT=$(CURDIR)/build/web/node/valutrix-convert SITE_BUILD=$(CURDIR)/build/web \
 	  node --test --test-concurrency=1 web/tests/
 
+# The library's npm package (lib/js): the C library over the core in
+# WebAssembly, packed by npm into build/js/valutrix-VERSION.tgz (CMake preset
+# js, configured by emcmake). test-js installs the tarball into a scratch
+# project and runs the package's tests there with node --test, against the
+# dev build's valutrix-convert. The C library and the Python module need no
+# set-up of their own: make test builds and tests them (labels lib, python).
+.PHONY: js js-package test-js bench-lib
+VERSION := $(shell sed -n 's/^project.Valutrix VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+
+js:
+	@scripts/install-deps.sh web
+	@$(MAKE) --no-print-directory js-package
+
+js-package: export NODE_PATH := $(or $(NODE_PATH),/usr/share/nodejs)
+js-package:
+	emcmake cmake --preset js >/dev/null
+	cmake --build --preset js -j $(JOBS)
+
+test-js: js
+	cmake --preset dev >/dev/null
+	cmake --build --preset dev -j $(JOBS) --target valutrix-convert
+	tests/js/run-packed.sh build/js/valutrix-$(VERSION).tgz build/dev/cli/valutrix-convert $(VERSION)
+
+# The three interfaces' benchmarks in one run, with their ratios
+# (bench/lib-bench.sh).
+bench-lib:
+	@scripts/install-deps.sh bench web
+	cmake --preset bench >/dev/null
+	cmake --build --preset bench -j $(JOBS) --target valutrix-lib-bench valutrix-lib-bench-soft valutrix_python
+	@$(MAKE) --no-print-directory js-package
+	bench/lib-bench.sh build/bench build/js/package
 # The database extensions over the static libvalutrix: PostgreSQL's (PGXS,
 # Debian's postgresql-server-dev-15) in build/sql/postgresql, installed into
 # build/sql/postgresql/root for its scratch server, and SQLite's valutrix.so

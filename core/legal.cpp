@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <cstring>
 #include <iterator>
 #include <stdexcept>
 
@@ -62,26 +63,44 @@ void CheckLegalRange(
 // 178 x R x 10^(20 + e) / 193627 units, written to three figures rounded up,
 // so that no currency's range is below the lire one's worth.
 constexpr LegalAmountLimit NationalLimit(const Currency& c) {
-    Uint128 numerator = Uint128{178} * c.rateDigits;
-    for (int i = 0; i < 20 + c.rateExponent; ++i) numerator *= 10;
-    const Uint128 value = (numerator + kLira.rateDigits - 1) / kLira.rateDigits;  // rounded up
+    // Long division of 178 R x 10^(20 + e) by 193627, a digit at a time (in
+    // 64 bits, on every target, at compile time): the first three digits of
+    // the quotient, the power of ten of the first, and whether anything
+    // follows them.
+    const std::uint64_t head = 178 * std::uint64_t{c.rateDigits};
+    char headDigits[20] = {};
+    int headLength = 0;
+    for (std::uint64_t h = head; h != 0; h /= 10) ++headLength;
+    for (std::uint64_t h = head, i = 0; i < static_cast<std::uint64_t>(headLength); ++i, h /= 10)
+        headDigits[headLength - 1 - static_cast<int>(i)] = static_cast<char>('0' + h % 10);
+    const int length = headLength + 20 + c.rateExponent;  // digits of the numerator
+    std::uint64_t rest = 0;
+    unsigned digits = 0;  // the first three digits of the quotient
+    int taken = 0;
     long long weight = 0;
-    Uint128 scale = 1;  // 10^(weight - 2)
-    for (Uint128 v = value; v >= 1000; v /= 10) {
-        ++weight;
-        scale *= 10;
+    bool more = false;
+    for (int i = 0; i < length; ++i) {
+        rest = rest * 10 + (i < headLength ? static_cast<unsigned>(headDigits[i] - '0') : 0);
+        const auto q = static_cast<unsigned>(rest / kLira.rateDigits);
+        rest %= kLira.rateDigits;
+        if (taken == 0 && q == 0) continue;
+        if (taken == 0) weight = length - 1 - i;
+        if (taken < 3) {
+            digits = digits * 10 + q;
+            ++taken;
+        } else if (q != 0) {
+            more = true;
+        }
     }
-    Uint128 head = (value + scale - 1) / scale;  // three digits, rounded up
-    weight += 2;
-    if (head == 1000) {
-        head = 100;
+    if (more || rest != 0) ++digits;  // rounded up
+    if (digits == 1000) {
+        digits = 100;
         ++weight;
     }
-    const auto h = static_cast<unsigned>(head);
     LegalAmountLimit limit{};
-    limit.digits[0] = static_cast<char>('0' + h / 100);
-    limit.digits[1] = static_cast<char>('0' + h / 10 % 10);
-    limit.digits[2] = static_cast<char>('0' + h % 10);
+    limit.digits[0] = static_cast<char>('0' + digits / 100);
+    limit.digits[1] = static_cast<char>('0' + digits / 10 % 10);
+    limit.digits[2] = static_cast<char>('0' + digits % 10);
     limit.weight = weight;
     return limit;
 }
@@ -97,9 +116,54 @@ constexpr auto kNationalLimits = [] {
     return limits;
 }();
 
+// 10^0 .. 10^19.
+constexpr auto kPow10 = [] {
+    std::array<std::uint64_t, 20> p{};
+    p[0] = 1;
+    for (std::size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 10;
+    return p;
+}();
+
 char* WriteUnsigned(char* out, std::uint64_t n) { return std::to_chars(out, out + 20, n).ptr; }
 
 // ---- the one exact computation ----------------------------------------------
+
+// Ten times a divisor (a rate's six digits, or 1), with floor(2^64 / it), so
+// that a 64-bit number is divided by it with a product and one correction
+// rather than a division instruction: for n < 2^64, q = floor(n x m / 2^64)
+// lies between floor(n / d) - 1 and floor(n / d), since
+// n / d - n x m / 2^64 < n / 2^64 < 1.
+struct TenfoldDivisor {
+    std::uint64_t value = 0;
+    std::uint64_t reciprocal = 0;
+};
+
+constexpr TenfoldDivisor TenfoldOf(std::uint32_t divisor) {
+    const std::uint64_t value = 10 * std::uint64_t{divisor};
+    // (2^64 - 1) / value is floor(2^64 / value): value is no power of two.
+    return {value, ~std::uint64_t{0} / value};
+}
+
+constexpr TenfoldDivisor kTenfoldOne = TenfoldOf(1);
+constexpr auto kTenfoldRates = [] {
+    std::array<TenfoldDivisor, std::size(kNationalCurrencies)> t{};
+    for (std::size_t i = 0; i < t.size(); ++i) t[i] = TenfoldOf(kNationalCurrencies[i].rateDigits);
+    return t;
+}();
+
+const TenfoldDivisor& TenfoldRate(const Currency& national) {
+    return kTenfoldRates[static_cast<std::size_t>(&national - kNationalCurrencies)];
+}
+
+std::uint64_t Divide(std::uint64_t n, const TenfoldDivisor& d, std::uint64_t& rest) {
+    auto q = static_cast<std::uint64_t>(MultiplyWide(n, d.reciprocal) >> 64);
+    rest = n - q * d.value;
+    if (rest >= d.value) {
+        ++q;
+        rest -= d.value;
+    }
+    return q;
+}
 
 // |amount| x 10^shift x multiplier / divisor, rounded to a whole number by
 // `rounding`: every conversion is one or two of these (multiplier and
@@ -115,7 +179,7 @@ char* WriteUnsigned(char* out, std::uint64_t n) { return std::to_chars(out, out 
 //     cannot carry r across it;
 //   - any remainder (Up) is r != 0 or X not whole.
 Uint128 ScaledQuotient(const ExactAmount& amount, long long shift, std::uint32_t multiplier,
-    std::uint32_t divisor, Rounding rounding) {
+    const TenfoldDivisor& divisor, Rounding rounding) {
     if (IsZero(amount)) return 0;
     const std::size_t first = FirstSignificantDigit(amount);
     const std::size_t count = amount.DigitCount();
@@ -129,46 +193,61 @@ Uint128 ScaledQuotient(const ExactAmount& amount, long long shift, std::uint32_t
         small = small * 10 + amount.DigitAt(i);
     Uint128 h = small;
     for (; i < count && amount.WeightOf(i) + tenfold >= 0; ++i) h = h * 10 + amount.DigitAt(i);
-    if (i > first)
-        for (long long pad = amount.WeightOf(i - 1) + tenfold; pad > 0; --pad) h *= 10;
+    if (i > first) {
+        // The zeros of the units below the last digit (an integer amount
+        // taken to its tenth cents, an exponent).
+        long long pad = amount.WeightOf(i - 1) + tenfold;
+        if (pad > 0 && pad < 20 && static_cast<std::uint64_t>(h >> 64) == 0) {
+            h = MultiplyWide(static_cast<std::uint64_t>(h), kPow10[static_cast<std::size_t>(pad)]);
+            pad = 0;
+        }
+        for (; pad > 0; --pad) h *= 10;
+    }
 
     // The fraction f below it: k = floor(f x multiplier), with whether
     // f x multiplier is whole. Every digit of f can reach k through the
     // carries, so all of them are taken, from the last one up (the floor of
     // each step's quotient is the floor of the exact one, since each step adds
     // a whole number); a product is whole when no step had a remainder.
+    // (HalfUp needs no more than k: what is below it cannot carry the
+    // remainder across 5 divisor.)
     std::uint64_t k = 0;
     bool inexact = false;
     if (multiplier == 1) {
-        for (std::size_t j = i; j < count && !inexact; ++j) inexact = amount.DigitAt(j) != 0;
+        if (rounding == Rounding::Up)
+            for (std::size_t j = i; j < count && !inexact; ++j) inexact = amount.DigitAt(j) != 0;
     } else if (i < count) {
+        std::uint64_t remainders = 0;  // nonzero once a step has a remainder
         for (std::size_t j = count; j > i; --j) {
             const std::uint64_t step = amount.DigitAt(j - 1) * std::uint64_t{multiplier} + k;
-            inexact = inexact || step % 10 != 0;
             k = step / 10;
+            remainders |= step - 10 * k;
         }
         // Zeros between the whole part and the first fraction digit taken
         // (leading zeros, or a negative exponent) carry on dividing.
         for (long long zeros = -1 - (amount.WeightOf(i) + tenfold); zeros > 0 && k != 0; --zeros) {
-            inexact = inexact || k % 10 != 0;
+            remainders |= k % 10;
             k /= 10;
         }
+        inexact = remainders != 0;
     }
 
-    const Uint128 p = h * multiplier + k;
-    const std::uint64_t tenDivisor = 10 * std::uint64_t{divisor};
+    const Uint128 p = static_cast<std::uint64_t>(h >> 64) == 0
+                          ? MultiplyWide(static_cast<std::uint64_t>(h), multiplier) + k
+                          : h * multiplier + k;
+    const std::uint64_t tenDivisor = divisor.value;
+    const auto high = static_cast<std::uint64_t>(p >> 64);
     Uint128 quotient;
     std::uint64_t rest;
-    if (static_cast<std::uint64_t>(p >> 64) == 0) {
-        const auto p64 = static_cast<std::uint64_t>(p);
-        quotient = p64 / tenDivisor;
-        rest = p64 % tenDivisor;
+    if (high == 0) {
+        quotient = Divide(static_cast<std::uint64_t>(p), divisor, rest);
+    } else if (high < tenDivisor) {  // a quotient in 64 bits
+        quotient = DivideWideByDigits(high, static_cast<std::uint64_t>(p), tenDivisor, rest);
     } else {
         quotient = p / tenDivisor;
         rest = static_cast<std::uint64_t>(p % tenDivisor);
     }
-    const bool up =
-        rounding == Rounding::HalfUp ? rest >= 5 * std::uint64_t{divisor} : rest != 0 || inexact;
+    const bool up = rounding == Rounding::HalfUp ? rest >= tenDivisor / 2 : rest != 0 || inexact;
     if (up) ++quotient;
     return quotient;
 }
@@ -176,6 +255,15 @@ Uint128 ScaledQuotient(const ExactAmount& amount, long long shift, std::uint32_t
 // The whole number `n` written out: digits into the end of `buffer`,
 // returning where they begin.
 char* WriteDigits(Uint128 n, char* end) {
+    if (static_cast<std::uint64_t>(n >> 64) == 0) {
+        char digits[20];
+        const auto length = static_cast<std::size_t>(
+            std::to_chars(digits, digits + sizeof digits, static_cast<std::uint64_t>(n)).ptr -
+            digits);
+        char* begin = end - length;
+        std::memcpy(begin, digits, length);
+        return begin;
+    }
     char* p = end;
     while (static_cast<std::uint64_t>(n >> 64) != 0) {
         // Nineteen digits at a time, so that the rest is in 64 bits.
@@ -192,24 +280,39 @@ char* WriteDigits(Uint128 n, char* end) {
     return p;
 }
 
+// The most a result takes: a sign, 39 digits, a mark and up to 9 zeros
+// after it.
+constexpr std::size_t kResultCapacity = 64;
+
 // sign x magnitude x 10^-decimals with exactly `decimals` decimals after the
-// mark; zero without a sign: "51,13", "-0,50", "0,00", "290441".
-void WriteResult(Uint128 magnitude, bool negative, int decimals, char mark, std::string& out) {
-    char buffer[64];
-    char* const end = buffer + sizeof buffer;
-    char* p = WriteDigits(magnitude, end);
-    while (end - p <= decimals) *--p = '0';
-    char text[72];
+// mark, into `text`; zero without a sign: "51,13", "-0,50", "0,00",
+// "290441". Returns the length.
+std::size_t WriteResult(
+    Uint128 magnitude, bool negative, int decimals, char mark, char (&text)[kResultCapacity]) {
     char* q = text;
     if (negative && magnitude != 0) *q++ = '-';
-    const std::size_t whole =
-        static_cast<std::size_t>(end - p) - static_cast<std::size_t>(decimals);
-    for (std::size_t n = 0; n < whole; ++n) *q++ = *p++;
-    if (decimals > 0) {
-        *q++ = mark;
-        while (p != end) *q++ = *p++;
+    char* const digits = q;
+    if (static_cast<std::uint64_t>(magnitude >> 64) == 0) {
+        q = std::to_chars(q, q + 20, static_cast<std::uint64_t>(magnitude)).ptr;
+    } else {
+        char buffer[48];
+        char* const end = buffer + sizeof buffer;
+        for (const char* p = WriteDigits(magnitude, end); p != end;) *q++ = *p++;
     }
-    out.assign(text, static_cast<std::size_t>(q - text));
+    if (decimals == 0) return static_cast<std::size_t>(q - text);
+    // Zeros in front up to one whole digit, then the mark before the last
+    // `decimals` digits.
+    const auto d = static_cast<std::size_t>(decimals);
+    auto n = static_cast<std::size_t>(q - digits);
+    if (n <= d) {
+        const std::size_t zeros = d + 1 - n;
+        for (std::size_t i = n; i-- > 0;) digits[i + zeros] = digits[i];
+        for (std::size_t i = 0; i < zeros; ++i) digits[i] = '0';
+        n = d + 1;
+    }
+    for (std::size_t i = n; i-- > n - d;) digits[i + 1] = digits[i];
+    digits[n - d] = mark;
+    return static_cast<std::size_t>(digits + n + 1 - text);
 }
 
 // Reads a national amount text as lire texts are read: the strict reader,
@@ -249,18 +352,20 @@ Uint128 LegalMagnitude(const ConversionRequest& r, const ExactAmount& amount) {
     const Currency& to = *r.to;
     const int decimals = r.ResultDecimals();
     if (&from == &kEuro)  // x R x 10^e, to the target's decimals
-        return ScaledQuotient(amount, to.rateExponent + decimals, to.rateDigits, 1, r.rounding);
+        return ScaledQuotient(
+            amount, to.rateExponent + decimals, to.rateDigits, kTenfoldOne, r.rounding);
     if (&to == &kEuro)  // / (R x 10^e), to the euro's decimals
-        return ScaledQuotient(amount, decimals - from.rateExponent, 1, from.rateDigits, r.rounding);
+        return ScaledQuotient(
+            amount, decimals - from.rateExponent, 1, TenfoldRate(from), r.rounding);
     if (r.euroDecimals == kExactEuro) {
         // Through the exact euro amount: x R' x 10^e' / (R x 10^e).
         return ScaledQuotient(amount, to.rateExponent - from.rateExponent + decimals, to.rateDigits,
-            from.rateDigits, r.rounding);
+            TenfoldRate(from), r.rounding);
     }
     // Through the euro amount rounded half up to euroDecimals, as a whole
     // number of its last decimal, then on as a euro amount.
     const Uint128 euro = ScaledQuotient(
-        amount, r.euroDecimals - from.rateExponent, 1, from.rateDigits, Rounding::HalfUp);
+        amount, r.euroDecimals - from.rateExponent, 1, TenfoldRate(from), Rounding::HalfUp);
     char buffer[48];
     char* const end = buffer + sizeof buffer;
     const char* digits = WriteDigits(euro, end);
@@ -268,7 +373,8 @@ Uint128 LegalMagnitude(const ConversionRequest& r, const ExactAmount& amount) {
     between.integerDigits = std::string_view(digits, static_cast<std::size_t>(end - digits));
     between.exponent = -r.euroDecimals;
     FindSignificantDigits(between);
-    return ScaledQuotient(between, to.rateExponent + decimals, to.rateDigits, 1, r.rounding);
+    return ScaledQuotient(
+        between, to.rateExponent + decimals, to.rateDigits, kTenfoldOne, r.rounding);
 }
 
 }  // namespace
@@ -283,8 +389,11 @@ LegalAmountLimit LegalLimitOf(const Currency& currency) {
     return kNationalLimits[static_cast<std::size_t>(&currency - kNationalCurrencies)];
 }
 
-void LegalConvertTextInto(const ConversionRequest& request, std::string_view text, char mark,
-    const NumberConventions& conventions, std::string& out) {
+namespace {
+
+// The legal result of `request` for `text` into `out`; returns its length.
+std::size_t LegalConvertChars(const ConversionRequest& request, std::string_view text, char mark,
+    const NumberConventions& conventions, char (&out)[kResultCapacity]) {
     if (const RequestProblem problem = CheckRequest(request);
         problem != RequestProblem::None && problem != RequestProblem::LegacyNeedsLireAndEuro &&
         problem != RequestProblem::LegacyTakesNoRounding)
@@ -294,34 +403,40 @@ void LegalConvertTextInto(const ConversionRequest& request, std::string_view tex
         NormalizedNumber normalized(text.size());
         ReadEuroText(text, mark, conventions, normalized, amount);
         CheckLegalRange(amount, kEuro, text, mark);
-        WriteResult(
-            LegalMagnitude(request, amount), amount.negative, request.ResultDecimals(), mark, out);
-    } else {
-        ReadNationalText(text, mark, amount);
-        CheckLegalRange(amount, *request.from, text, mark);
-        WriteResult(
+        return WriteResult(
             LegalMagnitude(request, amount), amount.negative, request.ResultDecimals(), mark, out);
     }
+    ReadNationalText(text, mark, amount);
+    CheckLegalRange(amount, *request.from, text, mark);
+    return WriteResult(
+        LegalMagnitude(request, amount), amount.negative, request.ResultDecimals(), mark, out);
+}
+
+}  // namespace
+
+void LegalConvertTextInto(const ConversionRequest& request, std::string_view text, char mark,
+    const NumberConventions& conventions, std::string& out) {
+    char chars[kResultCapacity];
+    out.assign(chars, LegalConvertChars(request, text, mark, conventions, chars));
 }
 
 std::string LegalConvertText(const ConversionRequest& request, std::string_view text, char mark,
     const NumberConventions& conventions) {
-    std::string out;
-    LegalConvertTextInto(request, text, mark, conventions, out);
-    return out;
+    char chars[kResultCapacity];
+    return std::string(chars, LegalConvertChars(request, text, mark, conventions, chars));
 }
 
 std::int64_t LegalLireToCents(const ExactAmount& lire, std::string_view text, char mark) {
     CheckLegalRange(lire, kLira, text, mark);
     const auto cents = static_cast<std::int64_t>(ScaledQuotient(
-        lire, kEuro.decimals - kLira.rateExponent, 1, kLira.rateDigits, Rounding::HalfUp));
+        lire, kEuro.decimals - kLira.rateExponent, 1, TenfoldRate(kLira), Rounding::HalfUp));
     return lire.negative ? -cents : cents;
 }
 
 std::int64_t LegalEuroToLire(const ExactAmount& euro, std::string_view text, char mark) {
     CheckLegalRange(euro, kEuro, text, mark);
-    const auto lire = static_cast<std::int64_t>(ScaledQuotient(
-        euro, kLira.rateExponent + kLira.decimals, kLira.rateDigits, 1, Rounding::HalfUp));
+    const auto lire = static_cast<std::int64_t>(ScaledQuotient(euro,
+        kLira.rateExponent + kLira.decimals, kLira.rateDigits, kTenfoldOne, Rounding::HalfUp));
     return euro.negative ? -lire : lire;
 }
 
@@ -347,8 +462,10 @@ std::string LireToText(std::int64_t lire) {
 }
 
 std::string LegalLireTextToEuroText(std::string_view lireText, char mark) {
+    // A lire text is read by the strict reader alone: no conventions are used.
+    static const NumberConventions unused;
     return LegalConvertText(
-        ConversionRequest::LireEuro(Direction::ToEuro, Mode::Legal), lireText, mark, {});
+        ConversionRequest::LireEuro(Direction::ToEuro, Mode::Legal), lireText, mark, unused);
 }
 
 std::string LegalEuroTextToLireText(

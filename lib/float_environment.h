@@ -5,7 +5,9 @@
 // nearest with its faults masked; elsewhere rounding to nearest. The caller
 // may have any other: the scope puts the core's in place when the caller's
 // differs and, on leaving, gives the caller back its own, the status flags
-// included, so a call leaves no trace in the caller's environment.
+// included, so a call leaves no trace in the caller's environment. The legal
+// results need it too: a euro text is read as the window reads it, through
+// doubles, and the locale reader's rounding mode decides some readings.
 #pragma once
 
 #include <cstdint>
@@ -31,7 +33,8 @@ public:
         asm volatile("fnstcw %0" : "=m"(controlWord_));
         asm volatile("fnstsw %0" : "=am"(statusWord_));
         // Precision, rounding and the six fault masks.
-        if ((controlWord_ & 0x0F3F) != (kControlWord & 0x0F3F)) Load(kControlWord);
+        loaded_ = (controlWord_ & 0x0F3F) != (kControlWord & 0x0F3F);
+        if (loaded_) Load(kControlWord);
 #if defined(__SSE__)
         csr_ = _mm_getcsr();
         // Rounding (bits 13-14), flush to zero (15), denormals are zero (6)
@@ -48,13 +51,16 @@ public:
         asm volatile("fnstsw %0" : "=am"(status));
         // The fault flags, the stack fault and the summary bit.
         if ((status & 0xFF) != (statusWord_ & 0xFF)) RestoreStatusFlags();
-        std::uint16_t now;
-        asm volatile("fnstcw %0" : "=m"(now));
-        if (now != controlWord_) Load(controlWord_);
+        // The word is the caller's still unless this scope or a failure
+        // (FNINIT) loaded another.
+        if (loaded_) Load(controlWord_);
     }
 
     // After a conversion that raised: the state every conversion starts from.
-    void AfterFailure() { InitFloatingPoint(); }
+    void AfterFailure() {
+        InitFloatingPoint();
+        loaded_ = true;
+    }
 
     FloatEnvironmentScope(const FloatEnvironmentScope&) = delete;
     FloatEnvironmentScope& operator=(const FloatEnvironmentScope&) = delete;
@@ -80,6 +86,7 @@ private:
 
     std::uint16_t controlWord_;
     std::uint16_t statusWord_;
+    bool loaded_;
 #if defined(__SSE__)
     unsigned csr_;
 #endif

@@ -11,7 +11,6 @@
 
 #include "core/currency.h"
 #include "lib/conversion.h"
-#include "lib/float_environment.h"
 
 #ifndef VALUTRIX_VERSION
 #error "VALUTRIX_VERSION must be defined by the build"
@@ -22,7 +21,6 @@ struct valutrix_request {
 };
 
 namespace {
-
 
 bool ValidMark(char mark) {
     return mark != '\0' && mark != '+' && mark != '-' && mark != 'e' && mark != 'E' &&
@@ -50,9 +48,7 @@ const char* valutrix_status_text(int status) {
     }
 }
 
-valutrix_request* valutrix_request_new(void) {
-    return new (std::nothrow) valutrix_request{};
-}
+valutrix_request* valutrix_request_new(void) { return new (std::nothrow) valutrix_request{}; }
 
 valutrix_request* valutrix_request_copy(const valutrix_request* request) {
     if (!request) return nullptr;
@@ -65,7 +61,8 @@ valutrix_request* valutrix_request_copy(const valutrix_request* request) {
 
 void valutrix_request_free(valutrix_request* request) { delete request; }
 
-int valutrix_request_set_currencies(valutrix_request* request, const char* source, const char* target) {
+int valutrix_request_set_currencies(
+    valutrix_request* request, const char* source, const char* target) {
     if (!request || !source || !target) return VALUTRIX_INVALID_ARGUMENT;
     const valutrix::Currency* from = valutrix::FindCurrency(source);
     const valutrix::Currency* to = valutrix::FindCurrency(target);
@@ -78,7 +75,8 @@ int valutrix_request_set_currencies(valutrix_request* request, const char* sourc
 int valutrix_request_set_mode(valutrix_request* request, int mode) {
     if (!request || (mode != VALUTRIX_MODE_LEGAL && mode != VALUTRIX_MODE_LEGACY))
         return VALUTRIX_INVALID_ARGUMENT;
-    request->request.conversion.mode = mode == VALUTRIX_MODE_LEGACY ? valutrix::Mode::Legacy : valutrix::Mode::Legal;
+    request->request.conversion.mode =
+        mode == VALUTRIX_MODE_LEGACY ? valutrix::Mode::Legacy : valutrix::Mode::Legal;
     return VALUTRIX_OK;
 }
 
@@ -91,7 +89,8 @@ int valutrix_request_set_rounding(valutrix_request* request, int rounding) {
 }
 
 int valutrix_request_set_decimals(valutrix_request* request, int decimals) {
-    if (!request || decimals < -1 || decimals > valutrix::kMaxDecimals) return VALUTRIX_INVALID_ARGUMENT;
+    if (!request || decimals < -1 || decimals > valutrix::kMaxDecimals)
+        return VALUTRIX_INVALID_ARGUMENT;
     request->request.conversion.decimals = decimals < 0 ? valutrix::kOwnDecimals : decimals;
     return VALUTRIX_OK;
 }
@@ -137,22 +136,21 @@ int valutrix_request_check(const valutrix_request* request) {
 const char* valutrix_request_problem(const valutrix_request* request) {
     if (!request) return "";
     // The core's texts are string literals, NUL-terminated.
-    const std::string_view text = valutrix::ProblemText(valutrix::CheckRequest(request->request.conversion));
+    const std::string_view text =
+        valutrix::ProblemText(valutrix::CheckRequest(request->request.conversion));
     return text.empty() ? "" : text.data();
 }
 
 int valutrix_convert(const valutrix_request* request, const char* text, std::size_t size, char* out,
     std::size_t capacity, std::size_t* length) {
-    if (!request || (!text && size) || (!out && capacity) || !length) return VALUTRIX_INVALID_ARGUMENT;
-    valutrix::lib::FloatEnvironmentScope environment;
+    if (!request || (!text && size) || (!out && capacity) || !length)
+        return VALUTRIX_INVALID_ARGUMENT;
     try {
-        return valutrix::lib::Convert(request->request, std::string_view(text ? text : "", size), out,
-            capacity, length);
+        return valutrix::lib::Convert(
+            request->request, std::string_view(text ? text : "", size), out, capacity, length);
     } catch (const std::bad_alloc&) {
-        environment.AfterFailure();
         return VALUTRIX_OUT_OF_MEMORY;
     } catch (...) {
-        environment.AfterFailure();
         return VALUTRIX_INTERNAL_ERROR;
     }
 }
@@ -165,14 +163,18 @@ int valutrix_currency_at(std::size_t index, valutrix_currency* currency) {
         return VALUTRIX_INVALID_ARGUMENT;
     const valutrix::Currency& c = valutrix::lib::CurrencyAt(index);
     // Each field only where the caller's structure has room for it.
-    auto fits = [&](std::size_t offset, std::size_t bytes) { return offset + bytes <= currency->size; };
+    auto fits = [&](std::size_t offset, std::size_t bytes) {
+        return offset + bytes <= currency->size;
+    };
     currency->code = c.code.data();
-    if (fits(offsetof(valutrix_currency, rate), sizeof currency->rate)) currency->rate = c.rateText.data();
+    if (fits(offsetof(valutrix_currency, rate), sizeof currency->rate))
+        currency->rate = c.rateText.data();
     if (fits(offsetof(valutrix_currency, decimals), sizeof currency->decimals))
         currency->decimals = c.decimals;
     if (fits(offsetof(valutrix_currency, first_day), sizeof currency->first_day))
         currency->first_day = c.firstDay.data();
-    if (fits(offsetof(valutrix_currency, name), sizeof currency->name)) currency->name = c.name.data();
+    if (fits(offsetof(valutrix_currency, name), sizeof currency->name))
+        currency->name = c.name.data();
     return VALUTRIX_OK;
 }
 

@@ -95,10 +95,7 @@ typedef enum valutrix_status {
 
 /* Which result: the regulation's exact one (the default), or the legacy one
  * that the window and earlier tools give, for lire and euro only. */
-typedef enum valutrix_mode {
-    VALUTRIX_MODE_LEGAL = 0,
-    VALUTRIX_MODE_LEGACY = 1
-} valutrix_mode;
+typedef enum valutrix_mode { VALUTRIX_MODE_LEGAL = 0, VALUTRIX_MODE_LEGACY = 1 } valutrix_mode;
 
 /* How a legal result is rounded: an exact half away from zero (the
  * regulation's rule, the default), or away from zero on any remainder (the

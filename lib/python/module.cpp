@@ -28,21 +28,28 @@ const char* KindOf(int status) { return status == VALUTRIX_OUT_OF_RANGE ? "range
 
 class Request {
 public:
-    Request(const std::string& source, const std::string& target, bool legacy, bool up, int decimals,
-        int euroDecimals, char mark, const std::string& decimalPoint, const std::string& separator,
-        bool groupsOfThree, py::object error, py::object decimal)
-        : request_(valutrix_request_new()), error_(std::move(error)), decimal_(std::move(decimal)), mark_(mark) {
+    Request(const std::string& source, const std::string& target, bool legacy, bool up,
+        int decimals, int euroDecimals, char mark, const std::string& decimalPoint,
+        const std::string& separator, bool groupsOfThree, py::object error, py::object decimal)
+        : request_(valutrix_request_new()),
+          error_(std::move(error)),
+          decimal_(std::move(decimal)),
+          mark_(mark) {
         if (!request_) throw std::bad_alloc();
         valutrix_request* r = request_.get();
         Check(valutrix_request_set_currencies(r, source.c_str(), target.c_str()), "currencies");
-        Check(valutrix_request_set_mode(r, legacy ? VALUTRIX_MODE_LEGACY : VALUTRIX_MODE_LEGAL), "mode");
-        Check(valutrix_request_set_rounding(r, up ? VALUTRIX_ROUND_UP : VALUTRIX_ROUND_HALF_UP), "rounding");
+        Check(valutrix_request_set_mode(r, legacy ? VALUTRIX_MODE_LEGACY : VALUTRIX_MODE_LEGAL),
+            "mode");
+        Check(valutrix_request_set_rounding(r, up ? VALUTRIX_ROUND_UP : VALUTRIX_ROUND_HALF_UP),
+            "rounding");
         Check(valutrix_request_set_decimals(r, decimals), "decimals");
         Check(valutrix_request_set_euro_decimals(r, euroDecimals), "euro_decimals");
         Check(valutrix_request_set_mark(r, mark), "mark");
-        Check(valutrix_request_set_conventions(r, decimalPoint.c_str(), separator.c_str(), groupsOfThree),
+        Check(valutrix_request_set_conventions(
+                  r, decimalPoint.c_str(), separator.c_str(), groupsOfThree),
             "conventions");
-        if (valutrix_request_check(r) != VALUTRIX_OK) throw py::value_error(valutrix_request_problem(r));
+        if (valutrix_request_check(r) != VALUTRIX_OK)
+            throw py::value_error(valutrix_request_problem(r));
     }
 
     // The result text of one amount text; ConversionError for a failure.
@@ -76,22 +83,26 @@ public:
             if (!bytes) throw py::error_already_set();
             char out[VALUTRIX_RESULT_CAPACITY];
             std::size_t length;
-            int status = valutrix_convert(request_.get(), bytes, static_cast<std::size_t>(size), out, sizeof out, &length);
+            int status = valutrix_convert(
+                request_.get(), bytes, static_cast<std::size_t>(size), out, sizeof out, &length);
             const char* written = out;
             if (status == VALUTRIX_BUFFER_TOO_SMALL) {
                 big.resize(length + 1);
-                status = valutrix_convert(request_.get(), bytes, static_cast<std::size_t>(size), big.data(), big.size(), &length);
+                status = valutrix_convert(request_.get(), bytes, static_cast<std::size_t>(size),
+                    big.data(), big.size(), &length);
                 written = big.data();
             }
             if (status == VALUTRIX_OK) {
-                PyObject* result = isText ? PyUnicode_FromStringAndSize(written, static_cast<Py_ssize_t>(length))
-                                          : ToDecimal(std::string(written, length)).release().ptr();
+                PyObject* result =
+                    isText ? PyUnicode_FromStringAndSize(written, static_cast<Py_ssize_t>(length))
+                           : ToDecimal(std::string(written, length)).release().ptr();
                 if (!result) throw py::error_already_set();
                 PyList_SET_ITEM(results.ptr(), i, result);
             } else if (status < VALUTRIX_INVALID_ARGUMENT) {
                 Py_INCREF(Py_None);
                 PyList_SET_ITEM(results.ptr(), i, Py_None);
-                failures.append(py::make_tuple(i, Error(std::string(written, length), status, py::int_(i))));
+                failures.append(
+                    py::make_tuple(i, Error(std::string(written, length), status, py::int_(i))));
             } else {
                 throw py::value_error(valutrix_status_text(status));
             }
@@ -113,12 +124,15 @@ private:
         if (!bytes) throw py::error_already_set();
         std::string out(VALUTRIX_RESULT_CAPACITY, '\0');
         std::size_t length;
-        status = valutrix_convert(request_.get(), bytes, static_cast<std::size_t>(size), out.data(), out.size(), &length);
+        status = valutrix_convert(
+            request_.get(), bytes, static_cast<std::size_t>(size), out.data(), out.size(), &length);
         if (status == VALUTRIX_BUFFER_TOO_SMALL) {
             out.resize(length + 1);
-            status = valutrix_convert(request_.get(), bytes, static_cast<std::size_t>(size), out.data(), out.size(), &length);
+            status = valutrix_convert(request_.get(), bytes, static_cast<std::size_t>(size),
+                out.data(), out.size(), &length);
         }
-        if (status >= VALUTRIX_INVALID_ARGUMENT) throw py::value_error(valutrix_status_text(status));
+        if (status >= VALUTRIX_INVALID_ARGUMENT)
+            throw py::value_error(valutrix_status_text(status));
         out.resize(length);
         return out;
     }
@@ -157,8 +171,8 @@ py::list Currencies() {
 PYBIND11_MODULE(_valutrix, m) {
     m.doc() = "The C library's conversions; use the valutrix package.";
     py::class_<Request>(m, "Request")
-        .def(py::init<const std::string&, const std::string&, bool, bool, int, int, char, const std::string&,
-                 const std::string&, bool, py::object, py::object>())
+        .def(py::init<const std::string&, const std::string&, bool, bool, int, int, char,
+            const std::string&, const std::string&, bool, py::object, py::object>())
         .def("convert", &Request::Convert)
         .def("convert_many", &Request::ConvertMany)
         .def("to_decimal", &Request::ToDecimal);

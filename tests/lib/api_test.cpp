@@ -14,7 +14,7 @@
 
 #include "valutrix.h"
 
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__SSE__)
 #include <xmmintrin.h>
 #endif
 
@@ -31,7 +31,8 @@ Outcome Convert(const valutrix_request* request, std::string_view text) {
     int status = valutrix_convert(request, text.data(), text.size(), out, sizeof out, &length);
     if (status == VALUTRIX_BUFFER_TOO_SMALL) {
         std::string big(length + 1, '\0');
-        status = valutrix_convert(request, text.data(), text.size(), big.data(), big.size(), &length);
+        status =
+            valutrix_convert(request, text.data(), text.size(), big.data(), big.size(), &length);
         EXPECT_EQ(std::strlen(big.c_str()), length);
         return {status, big.substr(0, length)};
     }
@@ -130,7 +131,10 @@ TEST(LibraryConvert, TheDefaultRequestIsLegalLireToEuro) {
 TEST(LibraryConvert, ATextEndsAtItsSizeNotAtANul) {
     Request request;
     EXPECT_EQ(Convert(request, std::string_view("100009", 5)).text, "5.16");
-    const std::string withNul("10000\0" "9", 7);
+    const std::string withNul(
+        "10000\0"
+        "9",
+        7);
     const Outcome outcome = Convert(request, withNul);
     EXPECT_EQ(outcome.status, VALUTRIX_OK);
     EXPECT_EQ(outcome.text, "5.16");
@@ -141,10 +145,12 @@ TEST(LibraryConvert, ABufferTooSmallGetsTheLengthAndIsLeftAlone) {
     char out[4] = {'x', 'x', 'x', 'x'};
     std::size_t length = 0;
     // "5.16" needs five bytes with its NUL.
-    EXPECT_EQ(valutrix_convert(request, "10000", 5, out, sizeof out, &length), VALUTRIX_BUFFER_TOO_SMALL);
+    EXPECT_EQ(
+        valutrix_convert(request, "10000", 5, out, sizeof out, &length), VALUTRIX_BUFFER_TOO_SMALL);
     EXPECT_EQ(length, 4u);
     EXPECT_EQ(std::string(out, 4), "xxxx");
-    EXPECT_EQ(valutrix_convert(request, "10000", 5, nullptr, 0, &length), VALUTRIX_BUFFER_TOO_SMALL);
+    EXPECT_EQ(
+        valutrix_convert(request, "10000", 5, nullptr, 0, &length), VALUTRIX_BUFFER_TOO_SMALL);
     EXPECT_EQ(length, 4u);
     // A message as long as its text: the retry gets all of it.
     const std::string text(1000, 'x');
@@ -171,13 +177,17 @@ TEST(LibraryRequest, RefusesBadArgumentsAndKeepsItsValues) {
     for (char mark : {'\0', '5', '-', '+', 'e', 'E', ' '})
         EXPECT_EQ(valutrix_request_set_mark(request, mark), VALUTRIX_INVALID_ARGUMENT) << int(mark);
     EXPECT_EQ(valutrix_request_set_conventions(request, "", ".", 1), VALUTRIX_INVALID_ARGUMENT);
-    EXPECT_EQ(valutrix_request_set_conventions(request, nullptr, ".", 1), VALUTRIX_INVALID_ARGUMENT);
+    EXPECT_EQ(
+        valutrix_request_set_conventions(request, nullptr, ".", 1), VALUTRIX_INVALID_ARGUMENT);
     // None of them changed the request.
     EXPECT_EQ(Convert(request, "10000").text, "5.16");
-    EXPECT_EQ(valutrix_convert(nullptr, "1", 1, out, sizeof out, &length), VALUTRIX_INVALID_ARGUMENT);
-    EXPECT_EQ(valutrix_convert(request, nullptr, 1, out, sizeof out, &length), VALUTRIX_INVALID_ARGUMENT);
+    EXPECT_EQ(
+        valutrix_convert(nullptr, "1", 1, out, sizeof out, &length), VALUTRIX_INVALID_ARGUMENT);
+    EXPECT_EQ(
+        valutrix_convert(request, nullptr, 1, out, sizeof out, &length), VALUTRIX_INVALID_ARGUMENT);
     EXPECT_EQ(valutrix_convert(request, "1", 1, nullptr, 8, &length), VALUTRIX_INVALID_ARGUMENT);
-    EXPECT_EQ(valutrix_convert(request, "1", 1, out, sizeof out, nullptr), VALUTRIX_INVALID_ARGUMENT);
+    EXPECT_EQ(
+        valutrix_convert(request, "1", 1, out, sizeof out, nullptr), VALUTRIX_INVALID_ARGUMENT);
     EXPECT_EQ(valutrix_request_check(nullptr), VALUTRIX_INVALID_ARGUMENT);
     valutrix_request_free(nullptr);
 }
@@ -196,7 +206,8 @@ TEST(LibraryRequest, RefusesRequestsThatCannotBeConverted) {
         EXPECT_EQ(valutrix_request_check(request), VALUTRIX_UNSUPPORTED_REQUEST) << u.from << u.to;
         char out[VALUTRIX_RESULT_CAPACITY] = "untouched";
         std::size_t length = 99;
-        EXPECT_EQ(valutrix_convert(request, "1", 1, out, sizeof out, &length), VALUTRIX_UNSUPPORTED_REQUEST);
+        EXPECT_EQ(valutrix_convert(request, "1", 1, out, sizeof out, &length),
+            VALUTRIX_UNSUPPORTED_REQUEST);
         EXPECT_STREQ(out, "untouched");
         EXPECT_STRNE(valutrix_request_problem(request), "");
     }
@@ -232,9 +243,8 @@ TEST(LibraryRequest, ACopyIsIndependent) {
 
 TEST(LibraryStatus, EveryStatusHasItsText) {
     for (int status : {VALUTRIX_OK, VALUTRIX_AMOUNT_ERROR, VALUTRIX_OUT_OF_RANGE,
-             VALUTRIX_INVALID_ARGUMENT,
-             VALUTRIX_UNKNOWN_CURRENCY, VALUTRIX_UNSUPPORTED_REQUEST, VALUTRIX_BUFFER_TOO_SMALL,
-             VALUTRIX_OUT_OF_MEMORY, VALUTRIX_INTERNAL_ERROR})
+             VALUTRIX_INVALID_ARGUMENT, VALUTRIX_UNKNOWN_CURRENCY, VALUTRIX_UNSUPPORTED_REQUEST,
+             VALUTRIX_BUFFER_TOO_SMALL, VALUTRIX_OUT_OF_MEMORY, VALUTRIX_INTERNAL_ERROR})
         EXPECT_STRNE(valutrix_status_text(status), "unknown status") << status;
     EXPECT_STREQ(valutrix_status_text(-1), "unknown status");
     EXPECT_STREQ(valutrix_status_text(1000), "unknown status");
@@ -279,7 +289,8 @@ TEST(LibraryCurrencies, FillsOnlyTheFieldsTheCallerHas) {
 
 // Amount texts of every outcome, for the thread and environment tests.
 std::vector<std::string> Texts() {
-    std::vector<std::string> texts = {"abc", "1e400", "2e20", "1e306", "-9,68135", "9.68135", "1.5"};
+    std::vector<std::string> texts = {
+        "abc", "1e400", "2e20", "1e306", "-9,68135", "9.68135", "1.5"};
     std::uint64_t x = 12345;
     for (int i = 0; i < 400; ++i) {
         x = x * 6364136223846793005u + 1442695040888963407u;
@@ -315,7 +326,9 @@ std::vector<Outcome> ConvertAll(const Setting& s, const std::vector<std::string>
     return outcomes;
 }
 
-bool operator==(const Outcome& a, const Outcome& b) { return a.status == b.status && a.text == b.text; }
+bool operator==(const Outcome& a, const Outcome& b) {
+    return a.status == b.status && a.text == b.text;
+}
 
 TEST(LibraryThreads, EachThreadGetsWhatOneThreadGets) {
     const std::vector<std::string> texts = Texts();
@@ -334,7 +347,8 @@ TEST(LibraryThreads, EachThreadGetsWhatOneThreadGets) {
         });
     }
     for (std::thread& thread : threads) thread.join();
-    for (std::size_t t = 0; t < mismatches.size(); ++t) EXPECT_EQ(mismatches[t], 0) << "thread " << t;
+    for (std::size_t t = 0; t < mismatches.size(); ++t)
+        EXPECT_EQ(mismatches[t], 0) << "thread " << t;
 }
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -348,7 +362,11 @@ X87State StateNow() {
     X87State s;
     asm volatile("fnstcw %0" : "=m"(s.control));
     asm volatile("fnstsw %0" : "=am"(s.status));
+#if defined(__SSE__)
     s.csr = _mm_getcsr();
+#else
+    s.csr = 0;
+#endif
     return s;
 }
 #endif
@@ -398,12 +416,13 @@ TEST(LibraryEnvironment, TheCallersEnvironmentAndLocaleStayAsTheyWere) {
             outcomes.push_back(Convert(request, t));
             fexcept_t flags;
             std::fegetexceptflag(&flags, FE_ALL_EXCEPT);
-            if (std::fegetround() != FE_UPWARD || std::memcmp(&flags, &flagsBefore, sizeof flags) != 0)
+            if (std::fegetround() != FE_UPWARD ||
+                std::memcmp(&flags, &flagsBefore, sizeof flags) != 0)
                 ++changed;
 #if defined(__x86_64__) || defined(__i386__)
             const X87State after = StateNow();
-            if (after.control != before.control || (after.status & 0xFF) != (before.status & 0xFF) ||
-                after.csr != before.csr)
+            if (after.control != before.control ||
+                (after.status & 0xFF) != (before.status & 0xFF) || after.csr != before.csr)
                 ++changed;
 #endif
         }
