@@ -177,6 +177,7 @@ bench-lib:
 	cmake --build --preset bench -j $(JOBS) --target valutrix-lib-bench valutrix-lib-bench-soft valutrix_python
 	@$(MAKE) --no-print-directory js-package
 	bench/lib-bench.sh build/bench build/js/package
+
 # The database extensions over the static libvalutrix: PostgreSQL's (PGXS,
 # Debian's postgresql-server-dev-15) in build/sql/postgresql, installed into
 # build/sql/postgresql/root for its scratch server, and SQLite's valutrix.so
