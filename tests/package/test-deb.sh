@@ -233,6 +233,9 @@ left=$(cd "$root" && find . -mindepth 1 -path ./var -prune -o -print)
 left=$(cd "$admin/info" && find . -name 'valutrix*' -o -name 'libvalutrix*' -o -name 'python3-valutrix*')
 [ -z "$left" ] || problem "the purge left package records behind: $left"
 
+# The database extensions' packages, in a scratch root of their own.
+tests/package/test-deb-sql.sh "$dir" || problem "the database extensions' packages (above)"
+
 if ((problems)); then
   echo "test-deb: $problems problem(s)" >&2
   exit 1
