@@ -28,8 +28,9 @@
  * that of Council Regulation (EC) No 1103/97: the rate as it stands, never an
  * inverse; between two national currencies through the euro.
  *
- * Texts are UTF-8 and need no terminating NUL (a NUL in a text ends the
- * amount, as in the converter). A result is written as valutrix-convert
+ * Texts are UTF-8 of the given length and need no terminating NUL; a text
+ * that holds a NUL byte is no amount (VALUTRIX_AMOUNT_ERROR, as in the
+ * converter). A result is written as valutrix-convert
  * writes it: legal results with exactly the target's decimals (or the
  * request's), the request's decimal mark, no grouping, no exponent, zero
  * without a sign; legacy results as the window shows them.

@@ -128,7 +128,7 @@ TEST(LibraryConvert, TheDefaultRequestIsLegalLireToEuro) {
     EXPECT_EQ(Convert(request, "9.68135").text, "0.01");
 }
 
-TEST(LibraryConvert, ATextEndsAtItsSizeNotAtANul) {
+TEST(LibraryConvert, ATextEndsAtItsSizeAndANulIsNoPartOfAnAmount) {
     Request request;
     EXPECT_EQ(Convert(request, std::string_view("100009", 5)).text, "5.16");
     const std::string withNul(
@@ -136,8 +136,8 @@ TEST(LibraryConvert, ATextEndsAtItsSizeNotAtANul) {
         "9",
         7);
     const Outcome outcome = Convert(request, withNul);
-    EXPECT_EQ(outcome.status, VALUTRIX_OK);
-    EXPECT_EQ(outcome.text, "5.16");
+    EXPECT_EQ(outcome.status, VALUTRIX_AMOUNT_ERROR);
+    EXPECT_EQ(outcome.text, "'10000\\0009' is not a valid amount: it holds a NUL byte.");
 }
 
 TEST(LibraryConvert, ABufferTooSmallGetsTheLengthAndIsLeftAlone) {
