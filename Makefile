@@ -141,3 +141,69 @@ test-web:
 	SITE=$(CURDIR)/build/web/site CONVERT=$(CURDIR)/build/dev/cli/valutrix-convert \
 	  NODE_CONVERT=$(CURDIR)/build/web/node/valutrix-convert SITE_BUILD=$(CURDIR)/build/web \
 	  node --test --test-concurrency=1 web/tests/
+
+# The library's npm package (lib/js): the C library over the core in
+# WebAssembly, packed by npm into build/js/valutrix-VERSION.tgz (CMake preset
+# js, configured by emcmake). test-js installs the tarball into a scratch
+# project and runs the package's tests there with node --test, against the
+# dev build's valutrix-convert. The C library and the Python module need no
+# set-up of their own: make test builds and tests them (labels lib, python).
+.PHONY: js js-package test-js bench-lib
+VERSION := $(shell sed -n 's/^project.Valutrix VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+
+js:
+	@scripts/install-deps.sh web
+	@$(MAKE) --no-print-directory js-package
+
+js-package: export NODE_PATH := $(or $(NODE_PATH),/usr/share/nodejs)
+js-package:
+	emcmake cmake --preset js >/dev/null
+	cmake --build --preset js -j $(JOBS)
+
+test-js: js
+	cmake --preset dev >/dev/null
+	cmake --build --preset dev -j $(JOBS) --target valutrix-convert
+	tests/js/run-packed.sh build/js/valutrix-$(VERSION).tgz build/dev/cli/valutrix-convert $(VERSION)
+
+# The three interfaces' benchmarks in one run, with their ratios
+# (bench/lib-bench.sh).
+bench-lib:
+	@scripts/install-deps.sh bench web
+	cmake --preset bench >/dev/null
+	cmake --build --preset bench -j $(JOBS) --target valutrix-lib-bench valutrix-lib-bench-soft valutrix_python
+	@$(MAKE) --no-print-directory js-package
+	bench/lib-bench.sh build/bench build/js/package
+
+# The database extensions over the static libvalutrix: PostgreSQL's (PGXS,
+# Debian's postgresql-server-dev-15) in build/sql/postgresql, installed into
+# build/sql/postgresql/root for its scratch server, and SQLite's valutrix.so
+# in build/sql/sqlite. test-sql runs their tests against a PostgreSQL server
+# that the test starts on its own socket folder and stops, and against SQLite
+# in the sqlite3 shell and Debian's Python (tests/sql/).
+.PHONY: sql test-sql
+SQL_TEXTS ?= 20000
+SQL_BUILD = $(CURDIR)/build/sql
+SQL_LIB = $(CURDIR)/build/dev/lib
+sql:
+	@scripts/install-deps.sh sql
+	cmake --preset dev >/dev/null
+	cmake --build --preset dev -j $(JOBS) --target valutrix_static valutrix-convert amount-texts
+	mkdir -p $(SQL_BUILD)/postgresql $(SQL_BUILD)/sqlite
+	$(MAKE) -s -C $(SQL_BUILD)/postgresql -f $(CURDIR)/sql/postgresql/Makefile VALUTRIX_LIB=$(SQL_LIB)
+	$(MAKE) -s -C $(SQL_BUILD)/postgresql -f $(CURDIR)/sql/postgresql/Makefile VALUTRIX_LIB=$(SQL_LIB) \
+	  install DESTDIR=$(SQL_BUILD)/postgresql/root >/dev/null
+	$(MAKE) -s -C $(SQL_BUILD)/sqlite -f $(CURDIR)/sql/sqlite/Makefile VALUTRIX_LIB=$(SQL_LIB)
+
+test-sql: sql
+	tests/sql/test-postgresql.sh $(SQL_BUILD)/postgresql build/dev/cli/valutrix-convert \
+	  build/dev/tests/e2e/amount-texts $(SQL_TEXTS)
+	tests/sql/test-sqlite-shell.sh $(SQL_BUILD)/sqlite/valutrix.so
+	/usr/bin/python3 tests/sql/test_sqlite.py $(SQL_BUILD)/sqlite/valutrix.so \
+	  build/dev/cli/valutrix-convert build/dev/tests/e2e/amount-texts $(SQL_TEXTS)
+
+# The SQL functions beside round(x / 1936.27, 2) in PostgreSQL and SQLite, on
+# SQL_BENCH_ROWS lire amounts, in one session (bench/sql.sh).
+.PHONY: bench-sql
+SQL_BENCH_ROWS ?= 5000000
+bench-sql: sql
+	bench/sql.sh $(SQL_BUILD) $(SQL_BENCH_ROWS)

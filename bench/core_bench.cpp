@@ -32,6 +32,7 @@
 #include "core/locale_number.h"
 #include "core/rate.h"
 #include "core/soft_extended.h"
+#include "core/variant.h"
 #if defined(__x86_64__)
 #include "core/x87_extended.h"
 #endif

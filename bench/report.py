@@ -61,6 +61,19 @@ LEGAL_TARGETS = [
     for what, case in (("", case0 + "/0"), (", comma", case0 + "/1"), (", 32767 chars", case0 + "Long"))
 ]
 
+# Other currencies' legal conversions against the legacy lire ones, through
+# the same texts: (label, case, legacy case, highest ratio allowed).
+CURRENCY_TARGETS = [
+    (f"{label}{what} / legacy {legacy}", f"BM_{case}/{arg}", f"BM_Legacy{base}/{arg}", 1.0)
+    for label, case, legacy, base in (
+        ("legal BGN-to-euro", "LegalBgnToEuro", "lire-to-euro", "LireToEuro"),
+        ("legal euro-to-BGN", "LegalEuroToBgn", "euro-to-lire", "EuroToLire"),
+        ("legal DEM-to-lire", "LegalDemToLire", "lire-to-euro", "LireToEuro"),
+        ("ConvertAmount BGN-to-euro", "ConvertAmountBgnToEuro", "lire-to-euro", "LireToEuro"),
+    )
+    for what, arg in (("", 0), (", comma", 1))
+]
+
 # The software model against the x87 unit: (label, case, C library case,
 # highest soft / x87 ratio, highest soft / C library ratio).
 SOFT_TARGETS = [
@@ -144,7 +157,7 @@ def core(path):
     for label, ours, theirs in CORE_EXTRAS:
         if ours in median and theirs in median:
             print(f"  {label:44} {per_text(ours) / per_text(theirs):7.3f}   (for comparison)")
-    for label, legal, legacy, limit in LEGAL_TARGETS:
+    for label, legal, legacy, limit in LEGAL_TARGETS + CURRENCY_TARGETS:
         if legal in median and legacy in median:
             ratio = round(median[legal] / median[legacy], 3)
             print(f"  {label:44} {ratio:7.3f} {'<= ' + str(limit):>8}  {judged(ratio, limit)}")
@@ -210,6 +223,8 @@ def batch(a):
 TABLE_MLR_RATIO = 0.1
 TABLE_LINE_RATIO = 3.0
 TABLE_PEAK_KB = 8 * 1024
+# The same table read as leva (--from BGN, the legal result) / as lire.
+TABLE_BGN_RATIO = 1.2
 
 
 def table(a):
@@ -223,6 +238,9 @@ def table(a):
     print(f"  peak RSS {a.rss:.0f} kB (a tenth of the file: {a.rss_small:.0f} kB): "
           f"{'at most' if max(a.rss, a.rss_small) <= TABLE_PEAK_KB else 'OVER'} {TABLE_PEAK_KB} kB")
     print(f"  output records: ours {a.records_out}, Miller {a.mlr_records_out}; euro values that differ: {a.differ}")
+    if a.bgn is not None:
+        print(f"  valutrix-convert --csv --from BGN      {a.bgn:8.3f} s  peak RSS {a.bgn_rss:8.0f} kB")
+        print(f"  --from BGN / lire table mode: {a.bgn / a.table:.3f}  {judged(a.bgn / a.table, TABLE_BGN_RATIO)}")
 
 
 def startup(path):
@@ -255,6 +273,8 @@ def main(argv):
     t = sub.add_parser("table")
     for name in ("table", "line", "mlr", "rss", "rss-small", "mlr-rss"):
         t.add_argument("--" + name, type=float, required=True)
+    for name in ("bgn", "bgn-rss"):  # the same file read as leva: --from BGN
+        t.add_argument("--" + name, type=float)
     for name in ("records", "bytes", "records-out", "mlr-records-out", "differ"):
         t.add_argument("--" + name, type=int, required=True)
     sub.add_parser("startup").add_argument("json")

@@ -3,7 +3,8 @@
 # columns (about 60 MB, ';'-separated, quoted text fields with ';' inside),
 # one new euro column after the amount column, against
 #   Miller: mlr --csv --ifs ';' --ofs ';' put '$euro = fmtnum(roundm($importo / 1936.27, 0.01), "%.2f")'
-#   the line mode converting the amount column alone (cut out beforehand).
+#   the line mode converting the amount column alone (cut out beforehand),
+#   and the same table read as leva (--from BGN, the legal result).
 # All run with LC_ALL=C, so all write '.' as the decimal mark. Reports the
 # median wall time of TABLE_RUNS runs (default 3; Miller MLR_RUNS, default 1,
 # as it takes many seconds), the ratios of one run of this script, and the
@@ -42,6 +43,9 @@ table=("$convert" --csv --delimiter ';' --column importo --to-euro)
 echo "== table mode vs Miller and the line mode (LC_ALL=C, median of $runs runs, Miller $mlr_runs, load average $(cut -d' ' -f1-3 /proc/loadavg))"
 read -r t_table rss < <(timed "$runs" "$work/table.csv" "$work/ours.csv" "${table[@]}")
 read -r t_line _ < <(timed "$runs" "$work/amounts.txt" "$work/line.txt" "$convert" --to-euro)
+# The same file read as a lev price list: the legal result of another currency.
+read -r t_bgn rss_bgn < <(timed "$runs" "$work/table.csv" "$work/bgn.csv" \
+    "$convert" --csv --delimiter ';' --column importo --from BGN)
 read -r _ rss_small < <(timed 1 "$work/small.csv" "$work/small-out.csv" "${table[@]}")
 read -r t_mlr mlr_rss < <(timed "$mlr_runs" "$work/table.csv" "$work/mlr.csv" \
     mlr --csv --ifs ';' --ofs ';' put '$euro = fmtnum(roundm($importo / 1936.27, 0.01), "%.2f")')
@@ -58,5 +62,6 @@ PY
 )
 python3 "$here/report.py" table --table "$t_table" --line "$t_line" --mlr "$t_mlr" \
     --rss "$rss" --rss-small "$rss_small" --mlr-rss "$mlr_rss" --records "$records" \
+    --bgn "$t_bgn" --bgn-rss "$rss_bgn" \
     --bytes "$(stat -c %s "$work/table.csv")" --records-out $(($(wc -l <"$work/ours.csv") - 1)) \
     --mlr-records-out $(($(wc -l <"$work/mlr.csv") - 1)) --differ "$differ"

@@ -18,7 +18,7 @@ static_assert(kLineLimit == 1048576, "the message and the help name the limit");
 
 }  // namespace
 
-LineBatch::LineBatch(table::AmountConverter& amounts, Output& out, Output& err)
+LineBatch::LineBatch(AmountConverter& amounts, Output& out, Output& err)
     : amounts_(amounts),
       out_(out),
       err_(err),
@@ -31,7 +31,7 @@ void LineBatch::Convert(std::string_view text) {
         Fail(amounts_.Message());
     } else {
         out_.Append(amounts_.Result());
-        if (amounts_.mode() == table::Mode::Audit) {
+        if (amounts_.mode() == Mode::Audit) {
             ++compared_;
             if (!amounts_.Same()) ++differing_;
             out_.Append('\t');
@@ -50,7 +50,7 @@ void LineBatch::SkipLongLine() {
 }
 
 void LineBatch::Finish() {
-    if (amounts_.mode() == table::Mode::Audit) ReportDifferences(err_, differing_, compared_);
+    if (amounts_.mode() == Mode::Audit) ReportDifferences(err_, differing_, compared_);
 }
 
 void LineBatch::Flush() {

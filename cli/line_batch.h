@@ -6,13 +6,13 @@
 #include <string_view>
 
 #include "cli/output.h"
-#include "table/amount_cell.h"
+#include "core/request.h"
 
 namespace valutrix::cli {
 
 class LineBatch {
 public:
-    LineBatch(table::AmountConverter& amounts, Output& out, Output& err);
+    LineBatch(AmountConverter& amounts, Output& out, Output& err);
 
     // Converts the amount text of the next line.
     void Convert(std::string_view text);
@@ -29,7 +29,7 @@ private:
     void Fail(std::string_view message);
     void ShowAtOnce();
 
-    table::AmountConverter& amounts_;
+    AmountConverter& amounts_;
     Output& out_;
     Output& err_;
     bool outIsTerminal_;

@@ -24,10 +24,11 @@
 #include "cli/output_file.h"
 #include "cli/report.h"
 #include "cli/table_batch.h"
+#include "core/currency.h"
 #include "core/extended.h"
 #include "core/locale_number.h"
 #include "core/locale_state.h"
-#include "table/amount_cell.h"
+#include "core/request.h"
 #include "table/cell_text.h"
 
 #ifndef VALUTRIX_VERSION
@@ -43,6 +44,8 @@ constexpr std::string_view kUsage =
     "       valutrix-convert --to-lire [AMOUNT...]\n"
     "       valutrix-convert --legal|--audit --to-euro|--to-lire [AMOUNT...]\n"
     "       valutrix-convert --csv --column COLUMN [OPTION...] --to-euro|--to-lire [FILE...]\n"
+    "       valutrix-convert [--from CODE] [--to CODE] [OPTION...] [AMOUNT...]\n"
+    "       valutrix-convert --list-currencies\n"
     "Try 'valutrix-convert --help' for more information.\n";
 
 constexpr std::string_view kHelp =
@@ -50,8 +53,11 @@ constexpr std::string_view kHelp =
     "       valutrix-convert --to-lire [AMOUNT...]\n"
     "       valutrix-convert --legal|--audit --to-euro|--to-lire [AMOUNT...]\n"
     "       valutrix-convert --csv --column COLUMN [OPTION...] --to-euro|--to-lire [FILE...]\n"
+    "       valutrix-convert [--from CODE] [--to CODE] [OPTION...] [AMOUNT...]\n"
+    "       valutrix-convert --list-currencies\n"
     "Converts amounts between Italian lire and euro at the fixed rate of\n"
-    "1936.27 lire to the euro, with the same results as the Valutrix window.\n"
+    "1936.27 lire to the euro, with the same results as the Valutrix window,\n"
+    "and between the euro and every currency it replaced by the regulation.\n"
     "\n"
     "  --to-euro   read lire amounts, write euro amounts (whole cents)\n"
     "  --to-lire   read euro amounts, write lire amounts (whole lire)\n"
@@ -60,6 +66,21 @@ constexpr std::string_view kHelp =
     "              rounded away from zero, euro always with two decimals\n"
     "  --audit     both results on each line, 'LEGACY<tab>LEGAL<tab>same' or\n"
     "              '...<tab>differs', and a count of the differences at the end\n"
+    "  --from CODE  the currency of the amounts (default EUR); codes in any\n"
+    "               letter case, listed by --list-currencies\n"
+    "  --to CODE    the currency of the results (default EUR). --to-euro is\n"
+    "               --from ITL --to EUR, --to-lire --from EUR --to ITL; any\n"
+    "               other pair gives the legal result (--audit: lire and euro\n"
+    "               only), between two national currencies through the euro\n"
+    "  --euro-decimals N  that euro amount rounded half up to N decimals (3 to\n"
+    "               9) first; by default it is exact\n"
+    "  --rounding RULE  of a legal result: 'half-up' (the default: an exact half\n"
+    "               away from zero) or 'up' (any remainder away from zero, so\n"
+    "               that pay and pensions never come out lower)\n"
+    "  --decimals N  a legal result with N decimals (0 to 9) instead of the\n"
+    "               target currency's own\n"
+    "  --list-currencies  write the currencies, one a line: code, rate,\n"
+    "               decimals, first day in the euro, name (tab-separated)\n"
     "  --output FILE  write to FILE instead of standard output ('-': standard\n"
     "              output); FILE is replaced only once all the input is read (it\n"
     "              may be an input itself), keeping its owner, group and mode;\n"
@@ -83,7 +104,8 @@ constexpr std::string_view kHelp =
     "  --column COLUMN  an amount column, by its header text or its number from\n"
     "                   1 ('name:TEXT' for a header text of digits); once or more\n"
     "  --name TEXT      the header of the new column (a single --column);\n"
-    "                   default 'COLUMN in euro' or 'COLUMN in lire'\n"
+    "                   default 'COLUMN in euro', 'COLUMN in lire' or\n"
+    "                   'COLUMN in CODE' (the target)\n"
     "  --replace        the result in place of the amount, the header kept\n"
     "  --delimiter C    the separator, one byte, or 'tab'; default ';' where the\n"
     "                   decimal separator is a comma, ',' elsewhere\n"
@@ -118,7 +140,7 @@ int Run(int argc, char** argv) {
     Options options;
     if (const std::string problem = ParseOptions(argc, argv, options); !problem.empty())
         return UsageError(problem);
-    if (options.action != Options::Action::Convert) {
+    if (options.action == Options::Action::Help || options.action == Options::Action::Version) {
         const std::string_view text = options.action == Options::Action::Help
                                           ? kHelp
                                           : "valutrix-convert (Valutrix) " VALUTRIX_VERSION "\n";
@@ -133,6 +155,25 @@ int Run(int argc, char** argv) {
     // the converter runs.
     const char mark = valutrix::decimalMark();
     const valutrix::NumberConventions& conventions = valutrix::UserNumberConventions();
+
+    if (options.action == Options::Action::ListCurrencies) {
+        std::string list;
+        for (const valutrix::Currency& c : valutrix::NationalCurrencies()) {
+            list += c.code;
+            list += '\t';
+            list += valutrix::RateText(c, mark);
+            list += '\t';
+            list += std::to_string(c.decimals);
+            list += '\t';
+            list += c.firstDay;
+            list += '\t';
+            list += c.name;
+            list += '\n';
+        }
+        Output err(STDERR_FILENO);
+        const int error = WriteNow(STDOUT_FILENO, list);
+        return error ? IoError("standard output", error, err) : kExitConverted;
+    }
 
     Output err(STDERR_FILENO);
     OutputFile file;
@@ -150,8 +191,7 @@ int Run(int argc, char** argv) {
         out.Flush();
         if (IoError(outName, out.Error(), err)) status = kExitFailed;
     } else {
-        valutrix::table::AmountConverter amounts(
-            options.direction, options.mode, mark, conventions);
+        valutrix::AmountConverter amounts(options.request, mark, conventions);
         LineBatch batch(amounts, out, err);
         int readError = 0;
         if (!options.operands.empty()) {

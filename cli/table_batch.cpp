@@ -106,8 +106,7 @@ int ConvertFile(const table::TableOptions& tableOptions, int fd, std::string_vie
 int ConvertTables(const Options& options, char mark, const NumberConventions& conventions,
     Output& out, Output& err, bool& inputFailed) {
     table::TableOptions tableOptions;
-    tableOptions.direction = options.direction;
-    tableOptions.mode = options.mode;
+    tableOptions.request = options.request;
     // What spreadsheets write for the locale: ';' where the comma is the
     // decimal mark.
     tableOptions.delimiter =
@@ -147,7 +146,7 @@ int ConvertTables(const Options& options, char mark, const NumberConventions& co
         }
         if (out.Error()) break;
     }
-    if (!inputFailed && !out.Error() && options.mode == table::Mode::Audit)
+    if (!inputFailed && !out.Error() && options.request.mode == Mode::Audit)
         ReportDifferences(err, totals.differing, totals.compared);
     out.Flush();
     err.Flush();

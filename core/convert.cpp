@@ -22,11 +22,9 @@ std::size_t LireTextToEuroChars(
 std::size_t EuroTextToLireChars(std::string_view euroText, char mark,
     const NumberConventions& conventions, char (&out)[kAmountTextCapacity]) {
     return ResettingFloatingPointOnFailure([&] {
-        // The euro text as a String variant times the rate as a Double one,
-        // the product converted to double: the steps of Multiply and of
-        // ToDouble, on the text where it stands. A String variant would copy
-        // it first, an allocation per conversion for any text longer than a
-        // string holds in place.
+        // The euro text as a String operand times the rate as a Double one,
+        // the product converted to double, on the text where it stands
+        // (variant.h).
         const TextNumberRules rules{conventions, mark};
         const double euro = StringToDouble(euroText, rules);
         const double lire = EuroProductToLire(ProductOfDoubles(euro, LirePerEuro));

@@ -104,16 +104,17 @@ template <class Conversion>
 
 // Runs `conversion` and returns its result; when it raises, the
 // floating-point state is re-initialised before the exception goes on.
-// The conversion stays out of the try block, in a function of its own: in
-// WebAssembly, Chromium took several microseconds longer over every failed
-// conversion when the whole conversion was inlined inside the try, and the
-// cost moved with whichever conversion the try held.
+// The conversion stays out of the try block, in a function of its own, so
+// that the try holds one call whatever the conversion: how dear a failure is
+// then no longer depends on how much of a conversion the compiler inlined
+// into the try, which in WebAssembly decides how much the engine unwinds
+// slowly (bench/README.md).
 //
 // WebAssembly has no floating-point state to reset (one rounding mode, no
 // flags), so there the conversion runs with no try block at all: the catch
 // and rethrow would only make every failure two throws instead of one, and
-// in Chromium a throw inside a page's event handler costs some microseconds
-// (the engine makes a message with a stack trace for each).
+// a throw is dear in a browser, whose engine makes a message with a stack
+// trace for each.
 template <class Conversion>
 [[gnu::always_inline]] inline auto ResettingFloatingPointOnFailure(Conversion&& conversion)
     -> decltype(conversion()) {

@@ -26,9 +26,11 @@
 #include <string>
 #include <string_view>
 
+#include "core/currency.h"
 #include "core/exact_amount.h"
 #include "core/exceptions.h"
 #include "core/locale_number.h"
+#include "core/request.h"
 
 namespace valutrix {
 
@@ -71,6 +73,53 @@ std::string LegalEuroTextToLireText(
 
 // The same with the conventions of the user's locale.
 std::string LegalEuroTextToLireText(std::string_view euroText, char mark);
+
+// ---- every currency ----------------------------------------------------------
+//
+// The same rules for any pair of core/currency.h, with one exact computation
+// for every rate (six significant figures, any power of ten): a national
+// amount is divided by its rate and rounded, a euro amount multiplied by the
+// target's rate and rounded, and between two national currencies the amount
+// is divided by the source's rate and multiplied by the target's, with the
+// euro amount in between exact or rounded half up to request.euroDecimals.
+// The result is rounded to request.ResultDecimals() by request.rounding; an
+// exact half (Rounding::HalfUp) or any remainder (Rounding::Up) goes away
+// from zero. Results (mark ','):
+//
+//   BGN -> EUR  "100"  -> "51,13"      "1,70" -> "0,87"
+//   BGN -> EUR  "2000" -> "1022,58"    (1022,5834...; Rounding::Up: "1022,59")
+//   EUR -> ITL  "150"  -> "290441"     (290440,5 exactly)
+//   BEF -> ITL  "1000" -> "47999"      (24,78935... euro; euroDecimals 3: 24,789 euro -> "47998")
+//   DEM -> ITL  "1000" -> "989999"
+//   EUR -> PTE  "1,23456" -> "247,51"
+//   EUR -> DEM  "1", decimals 4 -> "1,9558"
+//
+// The range: a national amount of at most the lire limit's worth in euro
+// (9.19 x 10^16 euro) written in that currency to three figures, rounded up
+// (1.78 x 10^20 lire, 1.80 x 10^17 BGN); a euro amount of at most
+// 4.76 x 10^15 euro whatever the target. Beyond, ELegalRangeError naming the
+// limit in the amount's currency: "... (at most 1,80E17 BGN)".
+//
+// National texts are read as lire texts are (LegalLireTextToEuroText), euro
+// texts as euro texts are (LegalEuroTextToLireText), with the same messages.
+// The request's mode is not looked at; its other fields must pass
+// CheckRequest (std::invalid_argument otherwise).
+std::string LegalConvertText(const ConversionRequest& request, std::string_view text, char mark,
+    const NumberConventions& conventions);
+
+// The same, the result assigned to `out` (which keeps its room from call to call).
+void LegalConvertTextInto(const ConversionRequest& request, std::string_view text, char mark,
+    const NumberConventions& conventions, std::string& out);
+
+// The largest magnitude of an amount in `currency` that the legal conversions
+// take: digits x 10^(weight - digits.size() + 1), as {"178", 20} for lire,
+// {"476", 15} for the euro, {"180", 17} for BGN.
+struct LegalAmountLimit {
+    char digits[4];  // three digits and a NUL
+    long long weight;
+    constexpr std::string_view Digits() const { return std::string_view(digits, 3); }
+};
+LegalAmountLimit LegalLimitOf(const Currency& currency);
 
 // Whether two amount texts with the decimal mark `mark` (a result of the
 // window's conversion and a legal one) stand for the same amount: "1" and

@@ -16,4 +16,11 @@ namespace valutrix {
 //   ""                                 -> ""
 std::string MessageWithFullStop(std::string_view message);
 
+// `text` as a message quotes it: each control byte (below 0x20, and 0x7F)
+// written as C writes it in a string, so that a message stays one line and
+// no byte of the input reaches a terminal as a control sequence; every other
+// byte as it is.
+//   "1000\n0"  -> `1000\n0`,   "\x1B[2J" -> `\033[2J`,   "1000\0" -> `1000\000`
+std::string VisibleText(std::string_view text);
+
 }  // namespace valutrix

@@ -22,7 +22,9 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "core/binary64.h"
 #include "core/extended_bits.h"
+#include "core/round_to_even.h"
 #include "core/uint128.h"
 
 namespace valutrix {
@@ -114,8 +116,8 @@ namespace soft {
 #define VALUTRIX_SOFT_COLD [[gnu::noinline]] constexpr
 
 inline constexpr int kBias = 16383;
-inline constexpr int kMinExponent = 1 - kBias;  // of the smallest normal value
-inline constexpr int kMaxExponent = kBias;      // of the largest finite value
+inline constexpr int kMinExtendedExponent = 1 - kBias;  // of the smallest normal value
+inline constexpr int kMaxExtendedExponent = kBias;      // of the largest finite value
 inline constexpr std::uint64_t kIntegerBit = SoftExtended::kIntegerBit;
 inline constexpr std::uint64_t kQuietBit = std::uint64_t{1} << 62;
 
@@ -157,7 +159,7 @@ constexpr SoftExtended PropagateNaN(SoftExtended a, SoftExtended b) {
 // ---- End of the x87 NaN rules ----------------------------------------------
 
 // A finite nonzero value as magnitude = significand * 2^(exponent - 63) with
-// the significand's top bit set; subnormals get exponents below kMinExponent.
+// the significand's top bit set; subnormals get exponents below kMinExtendedExponent.
 struct Unpacked {
     bool negative;
     int exponent;
@@ -176,7 +178,7 @@ VALUTRIX_SOFT_HOT Unpacked Unpack(SoftExtended x) {
         return {x.Negative(), biased - kBias, x.Significand()};
     // A subnormal (or an unnormal): normalise.
     const int shift = std::countl_zero(x.Significand());
-    const int base = biased == 0 ? kMinExponent : biased - kBias;
+    const int base = biased == 0 ? kMinExtendedExponent : biased - kBias;
     return {x.Negative(), base - shift, x.Significand() << shift};
 }
 
@@ -186,22 +188,21 @@ constexpr int CountLeadingZeros(Uint128 m) {
 }
 
 // RoundAndPack below the normal range: the significand in units of the
-// smallest subnormal is m shifted right by 64 + (kMinExponent - exponent)
+// smallest subnormal is m shifted right by 64 + (kMinExtendedExponent - exponent)
 // bits, rounded there.
 VALUTRIX_SOFT_COLD SoftExtended RoundAndPackTiny(bool negative, int exponent, Uint128 m) {
-    const int shift = 64 + (kMinExponent - exponent);
+    const int shift = 64 + (kMinExtendedExponent - exponent);
     std::uint64_t significand;
     bool up;
     if (shift > 128) {
         return Zero(negative);  // below half the smallest subnormal
     } else if (shift == 128) {
         significand = 0;
-        up = (m << 1) != 0;  // the half bit is bit 127; a tie goes to the even 0
+        up = RoundsUpToEven(m, Uint128{1} << 127, significand);  // all of m lies below the unit
     } else {
         significand = static_cast<std::uint64_t>(m >> shift);
         const Uint128 rest = m & ((Uint128{1} << shift) - 1);
-        const Uint128 half = Uint128{1} << (shift - 1);
-        up = rest > half || (rest == half && (significand & 1));
+        up = RoundsUpToEven(rest, Uint128{1} << (shift - 1), significand);
     }
     significand += up;
     // Rounding up to 2^63 reaches the smallest normal value.
@@ -213,16 +214,16 @@ VALUTRIX_SOFT_COLD SoftExtended RoundAndPackTiny(bool negative, int exponent, Ui
 // the normal range, at the smallest subnormal step; beyond the range an
 // infinity.
 VALUTRIX_SOFT_HOT SoftExtended RoundAndPack(bool negative, int exponent, Uint128 m) {
-    if (exponent < kMinExponent) return RoundAndPackTiny(negative, exponent, m);
+    if (exponent < kMinExtendedExponent) return RoundAndPackTiny(negative, exponent, m);
     std::uint64_t significand = static_cast<std::uint64_t>(m >> 64);
     const auto rest = static_cast<std::uint64_t>(m);
-    if (rest > kIntegerBit || (rest == kIntegerBit && (significand & 1))) {
+    if (RoundsUpToEven(rest, kIntegerBit, significand)) {
         if (++significand == 0) {  // carried out of the significand
             significand = kIntegerBit;
             ++exponent;
         }
     }
-    if (exponent > kMaxExponent) return Infinity(negative);
+    if (exponent > kMaxExtendedExponent) return Infinity(negative);
     return Pack(negative, exponent + kBias, significand);
 }
 
@@ -359,13 +360,11 @@ constexpr int Compare(SoftExtended a, SoftExtended b) {
 constexpr std::uint64_t RoundedMagnitude(const Unpacked& u) {
     if (u.exponent >= 63) return u.significand;
     if (u.exponent < -1) return 0;
-    if (u.exponent == -1) return u.significand > kIntegerBit ? 1 : 0;  // exactly 1/2 ties to 0
-    const int shift = 63 - u.exponent;                                 // 1 .. 63
-    std::uint64_t q = u.significand >> shift;
+    if (u.exponent == -1) return RoundsUpToEven(u.significand, kIntegerBit, 0);  // 1/2 ties to 0
+    const int shift = 63 - u.exponent;                                           // 1 .. 63
+    const std::uint64_t q = u.significand >> shift;
     const std::uint64_t rest = u.significand & ((std::uint64_t{1} << shift) - 1);
-    const std::uint64_t half = std::uint64_t{1} << (shift - 1);
-    if (rest > half || (rest == half && (q & 1))) ++q;
-    return q;
+    return q + RoundsUpToEven(rest, std::uint64_t{1} << (shift - 1), q);
 }
 
 VALUTRIX_SOFT_COLD bool RoundToInt64Other(SoftExtended x, std::int64_t& n) {
@@ -396,7 +395,7 @@ VALUTRIX_SOFT_HOT bool RoundToInt64(SoftExtended x, std::int64_t& n) {
     // 1 <= |x| < 2^63: the integer part, and the fraction moved to the top.
     std::uint64_t q = s >> (63 - exponent);
     const std::uint64_t fraction = s << (exponent + 1);
-    q += fraction > kIntegerBit || (fraction == kIntegerBit && (q & 1));
+    q += RoundsUpToEven(fraction, kIntegerBit, q);
     if (x.Negative()) {
         n = static_cast<std::int64_t>(0 - q);  // q is at most 2^63
         return true;
@@ -418,45 +417,53 @@ constexpr SoftExtended RoundToIntegral(SoftExtended x) {
     return u.negative ? -magnitude : magnitude;
 }
 
+// The significand bits that a double's fraction takes below the extended
+// format's integer bit.
+inline constexpr int kDoubleFractionShift = 63 - binary64::kFractionBits;  // 11
+
 VALUTRIX_SOFT_COLD SoftExtended FromDoubleOther(double d) {
     const auto bits = std::bit_cast<std::uint64_t>(d);
-    const bool negative = bits >> 63;
-    const int biased = static_cast<int>((bits >> 52) & 0x7FF);
-    const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
-    if (biased == 0x7FF) {
+    const bool negative = binary64::SignOf(bits);
+    const int biased = binary64::BiasedExponentOf(bits);
+    const std::uint64_t fraction = binary64::FractionOf(bits);
+    if (biased == binary64::kSpecialExponent) {
         if (fraction == 0) return Infinity(negative);
-        return Pack(negative, 0x7FFF, kIntegerBit | kQuietBit | fraction << 11);
+        return Pack(negative, 0x7FFF, kIntegerBit | kQuietBit | fraction << kDoubleFractionShift);
     }
     if (biased == 0) {
         if (fraction == 0) return Zero(negative);
         // A subnormal double, fraction * 2^-1074, is a normal extended value.
         const int shift = std::countl_zero(fraction);
-        return Pack(negative, 63 - shift - 1074 + kBias, fraction << shift);
+        return Pack(negative, 63 - shift + binary64::kLeastUnitExponent + kBias, fraction << shift);
     }
-    return Pack(negative, biased - 1023 + kBias, kIntegerBit | fraction << 11);
+    return Pack(negative, biased - binary64::kExponentBias + kBias,
+        kIntegerBit | fraction << kDoubleFractionShift);
 }
 
 VALUTRIX_SOFT_HOT SoftExtended FromDouble(double d) {
     const auto bits = std::bit_cast<std::uint64_t>(d);
-    const int biased = static_cast<int>((bits >> 52) & 0x7FF);
-    if (biased == 0 || biased == 0x7FF) return FromDoubleOther(d);
-    return Pack(bits >> 63, biased - 1023 + kBias, kIntegerBit | bits << 11);
+    const int biased = binary64::BiasedExponentOf(bits);
+    if (biased == 0 || biased == binary64::kSpecialExponent) return FromDoubleOther(d);
+    return Pack(binary64::SignOf(bits), biased - binary64::kExponentBias + kBias,
+        kIntegerBit | bits << kDoubleFractionShift);
 }
 
 VALUTRIX_SOFT_COLD double ToDoubleOther(SoftExtended x) {
-    const std::uint64_t sign = x.Negative() ? std::uint64_t{1} << 63 : 0;
+    const bool negative = x.Negative();
     if (x.BiasedExponent() == 0x7FFF) {
-        if (x.IsInfinity()) return std::bit_cast<double>(sign | std::uint64_t{0x7FF} << 52);
-        return std::bit_cast<double>(sign | std::uint64_t{0x7FF} << 52 |
-                                     (x.Significand() & ~kIntegerBit) >> 11 |
-                                     std::uint64_t{1} << 51);
+        if (x.IsInfinity()) return std::bit_cast<double>(binary64::Infinity(negative));
+        return std::bit_cast<double>(binary64::Pack(negative, binary64::kSpecialExponent,
+            x.Significand() >> kDoubleFractionShift | binary64::kIntegerBit | binary64::kQuietBit));
     }
-    if (x.IsZero()) return std::bit_cast<double>(sign);
+    if (x.IsZero()) return std::bit_cast<double>(binary64::Pack(negative, 1, 0));
     const Unpacked u = Unpack(x);
-    if (u.exponent > 1023) return std::bit_cast<double>(sign | std::uint64_t{0x7FF} << 52);
+    if (u.exponent > binary64::kMaxFiniteExponent)
+        return std::bit_cast<double>(binary64::Infinity(negative));
     // Keep 53 bits for a normal double, fewer below 2^-1022; `kept` then
     // counts units of the double's last place.
-    const int drop = u.exponent >= -1022 ? 11 : 11 + (-1022 - u.exponent);
+    const bool normal = u.exponent >= binary64::kMinNormalExponent;
+    const int drop =
+        kDoubleFractionShift + (normal ? 0 : binary64::kMinNormalExponent - u.exponent);
     std::uint64_t kept;
     bool up;
     if (drop > 64) {
@@ -464,40 +471,31 @@ VALUTRIX_SOFT_COLD double ToDoubleOther(SoftExtended x) {
         up = false;
     } else if (drop == 64) {
         kept = 0;
-        up = (u.significand << 1) != 0;  // the half bit is the top bit; a tie goes to 0
+        up = RoundsUpToEven(u.significand, kIntegerBit, kept);  // all of it lies below the unit
     } else {
         kept = u.significand >> drop;
         const std::uint64_t rest = u.significand & ((std::uint64_t{1} << drop) - 1);
-        const std::uint64_t half = std::uint64_t{1} << (drop - 1);
-        up = rest > half || (rest == half && (kept & 1));
+        up = RoundsUpToEven(rest, std::uint64_t{1} << (drop - 1), kept);
     }
-    kept += up;
-    // kept holds the integer bit for a normal result, so adding it to the
-    // exponent field minus one gives the encoding, a carry included; for a
-    // subnormal, kept is the encoding (2^52 being the smallest normal).
-    const std::uint64_t field =
-        u.exponent >= -1022 ? static_cast<std::uint64_t>(u.exponent + 1022) << 52 : 0;
-    const std::uint64_t encoded = field + kept;
-    if ((encoded >> 52) >= 0x7FF) return std::bit_cast<double>(sign | std::uint64_t{0x7FF} << 52);
-    return std::bit_cast<double>(sign | encoded);
+    // A subnormal result has the biased exponent 1 of the least normal one,
+    // with kept below its integer bit (or reaching it, the least normal).
+    return binary64::PackRounded(
+        negative, normal ? u.exponent + binary64::kExponentBias : 1, kept + up);
 }
 
 // x rounded to double, ties to even, into the subnormals below the normal
 // range; an infinity from 2^1024 - 2^970 in magnitude on.
 VALUTRIX_SOFT_HOT double ToDouble(SoftExtended x) {
     const int exponent = x.BiasedExponent() - kBias;
-    if (exponent < -1022 || exponent > 1023 || !(x.Significand() & kIntegerBit))
+    if (exponent < binary64::kMinNormalExponent || exponent > binary64::kMaxFiniteExponent ||
+        !(x.Significand() & kIntegerBit))
         return ToDoubleOther(x);
-    // 53 bits kept; the integer bit and a carry from rounding add into the
-    // exponent field.
+    // 53 bits kept, with the integer bit.
     const std::uint64_t s = x.Significand();
-    std::uint64_t kept = s >> 11;
-    const std::uint64_t rest = s & 0x7FF;
-    kept += rest > 0x400 || (rest == 0x400 && (kept & 1));
-    const std::uint64_t encoded = (static_cast<std::uint64_t>(exponent + 1022) << 52) + kept;
-    const std::uint64_t sign = x.Negative() ? std::uint64_t{1} << 63 : 0;
-    if ((encoded >> 52) >= 0x7FF) return std::bit_cast<double>(sign | std::uint64_t{0x7FF} << 52);
-    return std::bit_cast<double>(sign | encoded);
+    const std::uint64_t kept = s >> kDoubleFractionShift;
+    const std::uint64_t rest = s & ((std::uint64_t{1} << kDoubleFractionShift) - 1);
+    const bool up = RoundsUpToEven(rest, std::uint64_t{1} << (kDoubleFractionShift - 1), kept);
+    return binary64::PackRounded(x.Negative(), exponent + binary64::kExponentBias, kept + up);
 }
 
 #undef VALUTRIX_SOFT_HOT

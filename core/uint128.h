@@ -8,7 +8,8 @@
 // Clang has a 128-bit type there, but its products and variable shifts are
 // calls into the run-time library (__multi3, __ashlti3, __lshrti3) that
 // return their result through memory, where the portable form is inline
-// 64-bit arithmetic; a conversion in the page is 4-10% quicker with it.
+// 64-bit arithmetic that the engine keeps in registers (bench/README.md has
+// the comparison).
 // Defining VALUTRIX_PORTABLE_UINT128=1 chooses the portable form everywhere,
 // to test and measure it on a 64-bit machine.
 #pragma once

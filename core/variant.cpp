@@ -10,7 +10,6 @@ namespace valutrix {
 
 std::string_view VarTypeName(VarType type) {
     switch (type) {
-        case VarType::Empty: return "Empty";
         case VarType::Double: return "Double";
         case VarType::String: return "String";
     }
@@ -48,25 +47,15 @@ void RaiseVariantError(std::uint32_t status, VarType from, VarType to) {
     throw EVariantError(text);
 }
 
-VarType Variant::Type() const {
-    switch (value_.index()) {
-        case 1: return VarType::Double;
-        case 2: return VarType::String;
-        default: return VarType::Empty;
+std::uint32_t ReadLocaleNumber(
+    std::string_view text, const NumberConventions& conventions, double& value) {
+    switch (ReadLocaleDecimal(text, conventions, value)) {
+        case DecimalRead::kValue: return kStatusOk;
+        case DecimalRead::kOverflow: return kStatusOverflow;
+        case DecimalRead::kUndecided:
+        case DecimalRead::kNotANumber: break;
     }
-}
-
-const std::string& Variant::Text() const {
-    static const std::string empty;
-    const std::string* text = std::get_if<std::string>(&value_);
-    return text ? *text : empty;
-}
-
-double Variant::ToDouble(const TextNumberRules& rules) const {
-    if (const double* d = std::get_if<double>(&value_)) return *d;
-    const std::string* text = std::get_if<std::string>(&value_);
-    if (!text) RaiseVariantError(kStatusTypeMismatch, Type(), VarType::Double);
-    return StringToDouble(*text, rules);
+    return kStatusTypeMismatch;
 }
 
 double StringToDouble(std::string_view text, const TextNumberRules& rules) {
@@ -80,12 +69,6 @@ double StringToDouble(std::string_view text, const TextNumberRules& rules) {
 
 double ProductOfDoubles(double left, double right) {
     return NarrowToDouble(static_cast<Extended>(left) * static_cast<Extended>(right));
-}
-
-Variant Multiply(const Variant& left, const Variant& right, const TextNumberRules& rules) {
-    const double a = left.ToDouble(rules);
-    const double b = right.ToDouble(rules);
-    return Variant(ProductOfDoubles(a, b));
 }
 
 }  // namespace valutrix

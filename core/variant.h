@@ -1,11 +1,16 @@
-// A tagged value of the kinds Empty, Double and String, and the arithmetic
-// that the euro-to-lire conversion does on it.
+// The variant layer of the euro-to-lire conversion: the euro text, a value
+// of the String kind, times the rate, one of the Double kind, as the window's
+// rules have it, with the statuses and the exceptions of that layer. Its one
+// use, a String times a Double, is written out as the two steps the rules
+// give it: the text's value as a double (StringToDouble), then the product
+// (ProductOfDoubles). A tagged value that held the text would copy it first,
+// an allocation per conversion, and would choose between kinds that never
+// differ; the kinds live on in the messages (VarType).
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <variant>
 
 #include "core/exceptions.h"
 #include "core/locale_number.h"
@@ -24,9 +29,11 @@ VALUTRIX_EXCEPTION(EVariantArrayLockedError, EVariantError);
 VALUTRIX_EXCEPTION(EVariantOutOfMemoryError, EVariantError);
 VALUTRIX_EXCEPTION(EVariantInvalidArgError, EVariantError);
 
-enum class VarType : std::uint16_t { Empty = 0, Double = 5, String = 0x0100 };
+// The kinds of the conversion's two operands, with the codes of the variant
+// layer.
+enum class VarType : std::uint16_t { Double = 5, String = 0x0100 };
 
-// The kind's name as messages show it: "Empty", "Double", "String".
+// The kind's name as messages show it: "Double", "String".
 std::string_view VarTypeName(VarType type);
 
 // Raises the exception that a failed conversion from `from` to `to` with the
@@ -37,6 +44,17 @@ std::string_view VarTypeName(VarType type);
 //   an unknown status -> EVariantError "Invalid variant operation ($8000ABCD)"
 [[noreturn]] void RaiseVariantError(std::uint32_t status, VarType from, VarType to);
 
+// Outcomes of the locale number reader as the variant layer has them.
+inline constexpr std::uint32_t kStatusOk = 0;
+inline constexpr std::uint32_t kStatusTypeMismatch = 0x80020005;  // not a number
+inline constexpr std::uint32_t kStatusOverflow = 0x8002000A;      // beyond double range
+
+// The locale number reader with the statuses of the variant layer: reads
+// `text` by `conventions` (ReadLocaleDecimal) and returns kStatusOk with
+// `value` set, or kStatusTypeMismatch, or kStatusOverflow.
+std::uint32_t ReadLocaleNumber(
+    std::string_view text, const NumberConventions& conventions, double& value);
+
 // How a String operand becomes a number: the locale number reader with
 // `conventions` first, then the strict amount reader with `fallbackMark`.
 struct TextNumberRules {
@@ -44,37 +62,18 @@ struct TextNumberRules {
     char fallbackMark;
 };
 
-class Variant {
-public:
-    Variant() = default;
-    explicit Variant(double value) : value_(value) {}
-    explicit Variant(std::string text) : value_(std::move(text)) {}
-
-    VarType Type() const;
-
-    // The value as a double: a Double's own value unchanged; a String read by
-    // `rules` (EVariant... when neither reader accepts it, EOverflow when the
-    // strict reader's value lies beyond the double range). An Empty value
-    // cannot be converted.
-    double ToDouble(const TextNumberRules& rules) const;
-
-    // The text of a String (empty for the other kinds).
-    const std::string& Text() const;
-
-private:
-    std::variant<std::monostate, double, std::string> value_;
-};
-
-// left * right. For Double and String operands both are converted to double,
-// left first, and the product is formed in extended and narrowed to double
-// (EOverflow beyond the double range); the result is a Double. Neither operand
-// changes.
-Variant Multiply(const Variant& left, const Variant& right, const TextNumberRules& rules);
-
-// The two steps of Variant operations on their own, for a caller that has
-// the text but no String to hold it: a String's value as ToDouble reads it,
-// and the product as Multiply forms it from the two doubles.
+// The value of a String operand as a double: the locale number reader's
+// value unchanged where it accepts the text; else the strict reader's value
+// narrowed to double (EOverflow beyond the double range); where neither
+// accepts it, the exception of the locale number reader's status (String to
+// Double).
+//   " 1,5 " (Italian rules) -> 1.5     "1e400" -> EOverflow
+//   "1e5000" -> EVariantOverflowError  "abc" -> EVariantTypeCastError
 double StringToDouble(std::string_view text, const TextNumberRules& rules);
+
+// The product of two Double operands: formed in extended and narrowed to
+// double (EOverflow beyond the double range).
+//   ProductOfDoubles(50, LirePerEuro) -> 96813.5
 double ProductOfDoubles(double left, double right);
 
 }  // namespace valutrix

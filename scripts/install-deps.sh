@@ -10,17 +10,22 @@
 # (build and check the Debian packages), cross (cross-build for the other
 # Debian architectures and run the tests there, under qemu-user), web (build
 # the page and run its tests), format (check the C++ files against
-# .clang-format), all (everything above). Each needs the packages of the
+# .clang-format), sql (build and test the PostgreSQL and SQLite extensions),
+# all (everything above). Each needs the packages of the
 # groups that its case below names.
 set -euo pipefail
 
 # Package groups. A new group is one array here and its name in the cases
 # below.
 group_build=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev)
+# The Python module of the library (lib/python), for Debian's Python 3.
+group_build+=(python3-dev pybind11-dev)
 # The tests: GoogleTest and Qt Test, the validators of the install data, an
 # X server for the program's start on a real display, and the locales whose
 # number conventions they compare (see test_locales).
 group_test=(libgtest-dev libgmock-dev locales desktop-file-utils appstream groff-base xvfb)
+# The Python module's tests (pytest; NumPy for the arrays it converts).
+group_test+=(python3-pytest python3-numpy)
 # What the benchmark scripts call: Google Benchmark, python3 for the
 # summaries, GNU time for peak memory, mawk as the batch baseline, Miller
 # as the table baseline, taskset to pin the micro-benchmarks, Xvfb and
@@ -38,6 +43,8 @@ group_weston=(weston)
 # which also formats the installed manual pages). The package build needs no
 # fakeroot: debian/control says Rules-Requires-Root: no.
 group_deb=(build-essential debhelper dpkg-dev lintian groff-base)
+# python3-valutrix: dh_python3 (dh-sequence-python3).
+group_deb+=(dh-python)
 # The format check of the C++ files (make format-check): the clang-format
 # that .clang-format is written for, Debian 12's 14.
 group_format=(clang-format)
@@ -55,10 +62,16 @@ group_cross=(g++-aarch64-linux-gnu g++-i686-linux-gnu g++-arm-linux-gnueabihf g+
 group_web=(emscripten nodejs chromium python3)
 command -v npm >/dev/null || group_web+=(npm)
 
+# The database extensions (make sql, make test-sql): PGXS and the server
+# headers of PostgreSQL 15 with its server, whose initdb and postgres the
+# tests run, and pg_regress; SQLite's headers, its shell and Debian's Python
+# for the SQLite tests; setpriv to run the server as nobody under root.
+group_sql=(postgresql-server-dev-15 postgresql-15 libsqlite3-dev sqlite3 python3 util-linux)
+
 # Locales that the tests use, listed in tests/locales.txt.
 mapfile -t test_locales < <(grep -v '^#' "$(dirname "${BASH_SOURCE[0]}")/../tests/locales.txt")
 
-usage() { echo "usage: $0 [build|run|test|bench|gui|deb|cross|web|format|all]..." >&2; exit 2; }
+usage() { echo "usage: $0 [build|run|test|bench|gui|deb|cross|web|format|sql|all]..." >&2; exit 2; }
 
 groups=()
 locales_wanted=()
@@ -70,11 +83,12 @@ for command in "$@"; do
     test)      groups+=(build test wayland weston); locales_wanted+=("${test_locales[@]}") ;;
     bench)     groups+=(build bench) ;;
     gui)       groups+=(build gui) ;;
-    deb)       groups+=(build deb wayland weston) ;;
+    deb)       groups+=(build deb wayland weston sql) ;;
     cross)     groups+=(build test cross); locales_wanted+=("${test_locales[@]}") ;;
     web)       groups+=(build test web); locales_wanted+=("${test_locales[@]}") ;;
     format)    groups+=(format) ;;
-    all)       groups+=(build test bench gui wayland weston deb cross web format)
+    sql)       groups+=(build test sql) ;;
+    all)       groups+=(build test bench gui wayland weston deb cross web format sql)
                locales_wanted+=("${test_locales[@]}") ;;
     *) usage ;;
   esac

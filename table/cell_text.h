@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/message.h"
+
 namespace valutrix::table {
 
 // The text of a field from its bytes: as it stands when unquoted; for a
@@ -19,12 +21,8 @@ std::string_view FieldText(std::string_view bytes, bool quoted, std::string& scr
 //   "5,16" under ';' -> 5,16   under ',' -> "5,16"
 void AppendCell(std::string& out, std::string_view text, char delimiter);
 
-// `text` as a message quotes it: each control byte (below 0x20, and 0x7F)
-// written as C writes it in a string, so that a message stays one line and
-// no byte of the input reaches a terminal as a control sequence; every other
-// byte as it is.
-//   "1000\n0"  -> `1000\n0`,   "\x1B[2J" -> `\033[2J`,   "1000\0" -> `1000\000`
-std::string VisibleText(std::string_view text);
+// Control bytes of a text quoted in a message, written visibly (core/message.h).
+using valutrix::VisibleText;
 
 // Calls f(index, text, end) for each field of one whole record (its bytes
 // without the line end), split as the scanner splits it: `index` counts from

@@ -66,7 +66,7 @@ std::string TableMessage::Text() const {
 TableConverter::TableConverter(TableOptions options)
     : options_(std::move(options)),
       scanner_(options_.delimiter, options_.recordLimit),
-      amounts_(options_.direction, options_.mode, options_.mark, options_.conventions) {
+      amounts_(options_.request, options_.mark, options_.conventions) {
     if (options_.header) {
         // The header's fields are split on their own, so none is kept here.
         scanner_.SetFieldLimit(0);
@@ -254,7 +254,7 @@ void TableConverter::WriteHeader(const Record& header) {
         out.append(header.lineEnd);
         return;
     }
-    const std::string_view unit = options_.direction == Direction::ToEuro ? " in euro" : " in lire";
+    const std::string unit = " in " + std::string(options_.request.to->unit);
     std::size_t next = 0;  // the next of columns_
     std::size_t copied = 0;
     ForEachField(header.bytes, options_.delimiter, header.byteOrderMark,
@@ -266,7 +266,7 @@ void TableConverter::WriteHeader(const Record& header) {
                 options_.name.empty() ? columns_[next].name + std::string(unit) : options_.name;
             out += options_.delimiter;
             AppendCell(out, base, options_.delimiter);
-            if (options_.mode == Mode::Audit) {
+            if (options_.request.mode == Mode::Audit) {
                 out += options_.delimiter;
                 AppendCell(out, base + " (legal)", options_.delimiter);
                 out += options_.delimiter;
@@ -306,7 +306,7 @@ void TableConverter::ConvertRecord(const Record& record) {
             out.append(record.bytes.substr(copied, field.end - copied));
             out += delimiter;
             if (converted) AppendCell(out, amounts_.Result(), delimiter);
-            if (options_.mode == Mode::Audit) {
+            if (options_.request.mode == Mode::Audit) {
                 out += delimiter;
                 if (converted) AppendCell(out, amounts_.Legal(), delimiter);
                 out += delimiter;
@@ -316,7 +316,7 @@ void TableConverter::ConvertRecord(const Record& record) {
         copied = field.end;
         if (!converted) {
             Fail(record.firstLine, column.index + 1, amounts_.Message());
-        } else if (options_.mode == Mode::Audit) {
+        } else if (options_.request.mode == Mode::Audit) {
             ++compared_;
             if (!amounts_.Same()) ++differing_;
         }

@@ -13,7 +13,7 @@
 // Worked example, an Italian price list (mark ',', separator ';'):
 //
 //   TableOptions options;
-//   options.direction = Direction::ToEuro;
+//   options.request = ConversionRequest::LireEuro(Direction::ToEuro, Mode::Legacy);
 //   options.delimiter = ';';
 //   options.columns = {"Prezzo (lire)"};
 //   options.mark = ',';
@@ -40,7 +40,7 @@
 #include <vector>
 
 #include "core/locale_number.h"
-#include "table/amount_cell.h"
+#include "core/request.h"
 #include "table/record_scanner.h"
 
 namespace valutrix::table {
@@ -53,8 +53,8 @@ inline constexpr std::string_view kNamePrefix = "name:";
 enum class Placement { Beside, Replace };
 
 struct TableOptions {
-    Direction direction = Direction::ToEuro;
-    Mode mode = Mode::Legacy;  // Mode::Audit needs Placement::Beside
+    // What each amount is converted by (Mode::Audit needs Placement::Beside).
+    ConversionRequest request;
     // One byte, not '"', '\r' or '\n'.
     char delimiter = ';';
     bool header = true;  // false: the first record is data, columns only by number
@@ -65,7 +65,8 @@ struct TableOptions {
     // columns is a column error.
     std::vector<std::string> columns;
     // The header of the new column of a single column; empty: "NAME in euro"
-    // (or "in lire"), NAME being the source column's header text.
+    // ("in lire", "in BGN": the target's Currency::unit), NAME being the
+    // source column's header text.
     std::string name;
     char mark = '.';  // the decimal mark
     NumberConventions conventions;

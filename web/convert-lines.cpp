@@ -16,12 +16,11 @@
 #include "cli/report.h"
 #include "core/extended.h"
 #include "core/locale_number.h"
-#include "table/amount_cell.h"
+#include "core/request.h"
 #include "web/interface.h"
 
 int main(int argc, char** argv) {
     namespace cli = valutrix::cli;
-    namespace table = valutrix::table;
     const std::string_view direction = argc > 1 ? argv[1] : "";
     if (argc != 5 || (direction != "--to-euro" && direction != "--to-lire")) {
         cli::WriteNow(STDERR_FILENO,
@@ -36,9 +35,9 @@ int main(int argc, char** argv) {
         given, point.size(), separator.size(), std::string_view(argv[4]) == "1");
 
     valutrix::InitFloatingPoint();
-    table::AmountConverter amounts(
-        direction == "--to-euro" ? table::Direction::ToEuro : table::Direction::ToLire,
-        table::Mode::Legacy, valutrix::DecimalMarkOf(conventions), conventions);
+    valutrix::AmountConverter amounts(
+        direction == "--to-euro" ? valutrix::Direction::ToEuro : valutrix::Direction::ToLire,
+        valutrix::Mode::Legacy, valutrix::DecimalMarkOf(conventions), conventions);
     cli::Output out(STDOUT_FILENO);
     cli::Output err(STDERR_FILENO);
     cli::LineBatch batch(amounts, out, err);

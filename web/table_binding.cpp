@@ -104,10 +104,12 @@ int vxt_start(int toEuro, int mode, int delimiter, std::size_t pointSize, std::s
     const std::string_view given(input.data(), input.size());
     conventions = valutrix::web::ConventionsAt(given, pointSize, separatorSize, groupsOfThree);
     table::TableOptions options;
-    options.direction = toEuro ? table::Direction::ToEuro : table::Direction::ToLire;
-    options.mode = mode == 2   ? table::Mode::Audit
-                   : mode == 1 ? table::Mode::Legal
-                               : table::Mode::Legacy;
+    using valutrix::Mode;
+    options.request = valutrix::ConversionRequest::LireEuro(
+        toEuro ? valutrix::Direction::ToEuro : valutrix::Direction::ToLire, mode == 2 ? Mode::Audit
+                                                                            : mode == 1
+                                                                                ? Mode::Legal
+                                                                                : Mode::Legacy);
     options.delimiter = DelimiterFor(delimiter);
     options.columns = {
         std::string(given.substr(valutrix::web::ConventionsSize(conventions), columnSize))};

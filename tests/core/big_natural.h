@@ -40,6 +40,26 @@ public:
         if (carry) limbs_.push_back(static_cast<std::uint32_t>(carry));
         Trim();
     }
+    // Divides by d (nonzero), returning the remainder.
+    std::uint32_t DivideBy(std::uint32_t d) {
+        std::uint64_t rest = 0;
+        for (auto it = limbs_.rbegin(); it != limbs_.rend(); ++it) {
+            const std::uint64_t t = rest << 32 | *it;
+            *it = static_cast<std::uint32_t>(t / d);
+            rest = t % d;
+        }
+        Trim();
+        return static_cast<std::uint32_t>(rest);
+    }
+    // The number written in decimal digits ("" for zero).
+    static BigNatural FromDecimal(const std::string& digits) {
+        BigNatural n;
+        for (const char c : digits) {
+            n.MultiplyBy(10);
+            n.Add(BigNatural(static_cast<std::uint64_t>(c - '0')));
+        }
+        return n;
+    }
     void ShiftLeft(int bits) {
         if (limbs_.empty()) return;
         for (; bits >= 32; bits -= 32) limbs_.insert(limbs_.begin(), 0);

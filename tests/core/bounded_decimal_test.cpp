@@ -19,6 +19,7 @@
 
 #include "big_natural.h"
 #include "core/locale_number.h"
+#include "core/variant.h"
 
 namespace valutrix {
 namespace {
@@ -51,27 +52,27 @@ testing::AssertionResult MatchesReference(
     const std::string& text, Fast fast = Fast::kEither, int* decided = nullptr) {
     const auto want = Reference(text);
     double value = -12345;
-    const BoundedRead got = ReadBoundedDecimal(text, value);
-    if (got == BoundedRead::kValue && (!want || std::bit_cast<std::uint64_t>(value) != *want)) {
+    const DecimalRead got = ReadBoundedDecimal(text, value);
+    if (got == DecimalRead::kValue && (!want || std::bit_cast<std::uint64_t>(value) != *want)) {
         return testing::AssertionFailure() << Shown(text) << ": bounded reader gives " << value;
     }
-    if (got == BoundedRead::kOverflow && want)
+    if (got == DecimalRead::kOverflow && want)
         return testing::AssertionFailure() << Shown(text) << ": bounded reader overflows";
-    if (fast == Fast::kDecides && got == BoundedRead::kUndecided)
+    if (fast == Fast::kDecides && got == DecimalRead::kUndecided)
         return testing::AssertionFailure() << Shown(text) << ": bounded reader does not decide";
-    if (fast == Fast::kDefers && got != BoundedRead::kUndecided)
+    if (fast == Fast::kDefers && got != DecimalRead::kUndecided)
         return testing::AssertionFailure() << Shown(text) << ": bounded reader decides";
-    if (decided && got != BoundedRead::kUndecided) ++*decided;
+    if (decided && got != DecimalRead::kUndecided) ++*decided;
 
     // The whole reader, which must decide every text itself while rounding
     // to nearest, without the C library.
     double exact = -12345;
-    const BoundedRead all = ReadDecimal(text, exact);
-    if (all == BoundedRead::kUndecided)
+    const DecimalRead all = ReadDecimal(text, exact);
+    if (all == DecimalRead::kUndecided)
         return testing::AssertionFailure() << Shown(text) << ": exact reader does not decide";
-    if (all == BoundedRead::kValue && (!want || std::bit_cast<std::uint64_t>(exact) != *want))
+    if (all == DecimalRead::kValue && (!want || std::bit_cast<std::uint64_t>(exact) != *want))
         return testing::AssertionFailure() << Shown(text) << ": exact reader gives " << exact;
-    if (all == BoundedRead::kOverflow && want)
+    if (all == DecimalRead::kOverflow && want)
         return testing::AssertionFailure() << Shown(text) << ": exact reader overflows";
 
     double whole = -12345;
@@ -254,16 +255,16 @@ TEST(BoundedDecimal, HardCases) {
     for (const auto& [text, fast] : cases) EXPECT_TRUE(MatchesReference(text, fast));
 
     double value = 0;
-    ASSERT_EQ(ReadBoundedDecimal("9007199254740993", value), BoundedRead::kValue);
+    ASSERT_EQ(ReadBoundedDecimal("9007199254740993", value), DecimalRead::kValue);
     EXPECT_EQ(value, 9007199254740992.0);
-    ASSERT_EQ(ReadBoundedDecimal("9007199254740995", value), BoundedRead::kValue);
+    ASSERT_EQ(ReadBoundedDecimal("9007199254740995", value), DecimalRead::kValue);
     EXPECT_EQ(value, 9007199254740996.0);
-    ASSERT_EQ(ReadBoundedDecimal("1.7976931348623158e308", value), BoundedRead::kValue);
+    ASSERT_EQ(ReadBoundedDecimal("1.7976931348623158e308", value), DecimalRead::kValue);
     EXPECT_EQ(value, std::numeric_limits<double>::max());
-    ASSERT_EQ(ReadBoundedDecimal("-0", value), BoundedRead::kValue);
+    ASSERT_EQ(ReadBoundedDecimal("-0", value), DecimalRead::kValue);
     EXPECT_TRUE(std::signbit(value) && value == 0);
-    EXPECT_EQ(ReadBoundedDecimal("1e", value), BoundedRead::kUndecided);
-    EXPECT_EQ(ReadBoundedDecimal("", value), BoundedRead::kUndecided);
+    EXPECT_EQ(ReadBoundedDecimal("1e", value), DecimalRead::kUndecided);
+    EXPECT_EQ(ReadBoundedDecimal("", value), DecimalRead::kUndecided);
 }
 
 TEST(BoundedDecimal, HalfwayPointsOfSpecialDoubles) {
@@ -334,23 +335,23 @@ TEST(BoundedDecimal, DecidesOnlyWhenRoundingToNearest) {
     for (const int mode : {FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
         std::fesetround(mode);
         double value = 7;
-        const BoundedRead tenth = ReadBoundedDecimal("0.10000000000000000000001", value);
-        const BoundedRead huge = ReadBoundedDecimal("1e400", value);
-        const BoundedRead tiny = ReadBoundedDecimal("1e-400", value);
+        const DecimalRead tenth = ReadBoundedDecimal("0.10000000000000000000001", value);
+        const DecimalRead huge = ReadBoundedDecimal("1e400", value);
+        const DecimalRead tiny = ReadBoundedDecimal("1e-400", value);
         const double untouched = value;
-        const BoundedRead zero = ReadBoundedDecimal("-0.0", value);
+        const DecimalRead zero = ReadBoundedDecimal("-0.0", value);
         double other = 7;
-        const BoundedRead halfway = ReadDecimal("4503599627370496.5", other);
-        const BoundedRead subnormal = ReadDecimal("5e-324", other);
+        const DecimalRead halfway = ReadDecimal("4503599627370496.5", other);
+        const DecimalRead subnormal = ReadDecimal("5e-324", other);
         std::fesetround(FE_TONEAREST);
-        EXPECT_EQ(halfway, BoundedRead::kUndecided);
-        EXPECT_EQ(subnormal, BoundedRead::kUndecided);
+        EXPECT_EQ(halfway, DecimalRead::kUndecided);
+        EXPECT_EQ(subnormal, DecimalRead::kUndecided);
         EXPECT_EQ(other, 7);
-        EXPECT_EQ(tenth, BoundedRead::kUndecided);
-        EXPECT_EQ(huge, BoundedRead::kUndecided);
-        EXPECT_EQ(tiny, BoundedRead::kUndecided);
+        EXPECT_EQ(tenth, DecimalRead::kUndecided);
+        EXPECT_EQ(huge, DecimalRead::kUndecided);
+        EXPECT_EQ(tiny, DecimalRead::kUndecided);
         EXPECT_EQ(untouched, 7);
-        EXPECT_EQ(zero, BoundedRead::kValue);
+        EXPECT_EQ(zero, DecimalRead::kValue);
         EXPECT_TRUE(std::signbit(value) && value == 0);
     }
 }

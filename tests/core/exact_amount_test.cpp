@@ -13,6 +13,7 @@
 #include "core/extended.h"
 #include "core/locale_number.h"
 #include "core/uint128.h"
+#include "core/variant.h"
 #include "show_extended.h"
 
 namespace valutrix {

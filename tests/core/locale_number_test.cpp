@@ -11,10 +11,12 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/locale_number.h"
 #include "core/locale_state.h"
+#include "core/variant.h"
 
 namespace valutrix {
 namespace {
@@ -125,6 +127,24 @@ TEST(LocaleNumber, NoBreakSpaceGroupingAcceptsATypedSpace) {
                     });
 }
 
+// The chain's own outcomes, as its header shows them, and the statuses the
+// variant layer makes of them.
+TEST(LocaleNumber, OutcomesOfTheChainAndTheirStatuses) {
+    const std::tuple<const char*, NumberConventions, DecimalRead, std::uint32_t, double> rows[] = {
+        {"1.234,5", Italian(), DecimalRead::kValue, ok, 1234.5},
+        {"1e400", Plain(), DecimalRead::kOverflow, big, 0},
+        {"1,5", Plain(), DecimalRead::kNotANumber, nan, 0},
+        {"", Plain(), DecimalRead::kNotANumber, nan, 0},
+    };
+    for (const auto& [text, conventions, read, status, want] : rows) {
+        double value = -12345, again = -12345;
+        EXPECT_EQ(ReadLocaleDecimal(text, conventions, value), read) << "'" << text << "'";
+        EXPECT_EQ(ReadLocaleNumber(text, conventions, again), status) << "'" << text << "'";
+        EXPECT_EQ(value, read == DecimalRead::kValue ? want : -12345) << "'" << text << "'";
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(again), std::bit_cast<std::uint64_t>(value));
+    }
+}
+
 TEST(LocaleNumber, CLocaleHasNoGrouping) {
     Check(Plain(), {{"1.5", ok, 1.5}, {"1,500", nan, 0}, {"1e2", ok, 100}});
 }
@@ -147,7 +167,7 @@ TEST(LocaleNumber, ResultIsCorrectlyRounded) {
 // takes the texts it can read with one exact rounding.
 std::optional<double> Short(const std::string& normalized) {
     double value = -12345;
-    if (!ReadShortDecimal(normalized, value)) return std::nullopt;
+    if (ReadShortDecimal(normalized, value) != DecimalRead::kValue) return std::nullopt;
     return value;
 }
 
@@ -239,7 +259,8 @@ TEST(ShortDecimal, LeavesOtherRoundingModesToTheFullReader) {
     // Upwards 1e-400 would be the least subnormal, not zero.
     std::fesetround(FE_UPWARD);
     double value = 0;
-    const bool taken = ReadShortDecimal("0.1", value) || ReadShortDecimal("1e-400", value);
+    const bool taken = ReadShortDecimal("0.1", value) != DecimalRead::kUndecided ||
+                       ReadShortDecimal("1e-400", value) != DecimalRead::kUndecided;
     const std::uint32_t status = ReadLocaleNumber("0.1", English(), value);
     std::fesetround(FE_TONEAREST);
     EXPECT_FALSE(taken);

@@ -1,4 +1,5 @@
-// The variant value and the failures of converting a String to a Double.
+// The variant layer: a String operand to a Double, the product with the
+// rate, and the failures of the conversion.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -48,55 +49,34 @@ TEST(Variant, EveryStatusRaisesItsException) {
 }
 
 TEST(Variant, KindsAndValues) {
-    EXPECT_EQ(Variant().Type(), VarType::Empty);
     EXPECT_EQ(static_cast<int>(VarType::Double), 5);
     EXPECT_EQ(static_cast<int>(VarType::String), 0x100);
     const NumberConventions it{",", ".", true};
     const TextNumberRules rules{it, ','};
-    const Variant rate(LirePerEuro);
-    EXPECT_EQ(rate.Type(), VarType::Double);
-    EXPECT_EQ(BitsOf(rate.ToDouble(rules)), BitsOf(LirePerEuro));
-    const Variant text(std::string(" 1,5 "));
-    EXPECT_EQ(text.Type(), VarType::String);
-    EXPECT_EQ(text.ToDouble(rules), 1.5);
-    try {
-        Variant().ToDouble(rules);
-        ADD_FAILURE();
-    } catch (const EVariantTypeCastError& e) {
-        EXPECT_EQ(e.Message(), "Could not convert variant of type (Empty) into type (Double)");
-    }
+    EXPECT_EQ(StringToDouble(" 1,5 ", rules), 1.5);
 }
 
-TEST(Variant, MultiplyLeavesItsOperandsAndYieldsADouble) {
+TEST(Variant, ProductOfTheTextAndTheRateIsADouble) {
     const NumberConventions it{",", ".", true};
     const TextNumberRules rules{it, ','};
-    const Variant left(std::string("50"));
-    const Variant right(LirePerEuro);
-    Variant product(std::string("old"));
-    product = Multiply(left, right, rules);
-    EXPECT_EQ(product.Type(), VarType::Double);
-    EXPECT_EQ(product.Text(), "") << "the old text is gone";
-    EXPECT_EQ(product.ToDouble(rules), 96813.5);
-    EXPECT_EQ(left.Type(), VarType::String);
-    EXPECT_EQ(left.Text(), "50");
-    EXPECT_EQ(BitsOf(right.ToDouble(rules)), BitsOf(LirePerEuro));
+    EXPECT_EQ(ProductOfDoubles(StringToDouble("50", rules), LirePerEuro), 96813.5);
+    EXPECT_THROW(ProductOfDoubles(1e306, LirePerEuro), EOverflow);
 }
 
 TEST(Variant, FallbackReaderTakesWhatTheLocaleReaderRejects) {
     // The C locale reads no comma; the strict reader with ',' does.
     const NumberConventions c{".", "", false};
     const TextNumberRules rules{c, ','};
-    EXPECT_EQ(Variant(std::string("1,5")).ToDouble(rules), 1.5);
-    EXPECT_EQ(Variant(std::string("1.5")).ToDouble(rules), 1.5)
-        << "the locale reader decides first";
-    EXPECT_EQ(Variant(std::string(",")).ToDouble(rules), 0.0);
-    EXPECT_EQ(Variant(std::string("1E")).ToDouble(rules), 1.0);
+    EXPECT_EQ(StringToDouble("1,5", rules), 1.5);
+    EXPECT_EQ(StringToDouble("1.5", rules), 1.5) << "the locale reader decides first";
+    EXPECT_EQ(StringToDouble(",", rules), 0.0);
+    EXPECT_EQ(StringToDouble("1E", rules), 1.0);
     // Beyond the double range but within extended: the narrowing faults.
-    EXPECT_THROW(Variant(std::string("1e400")).ToDouble(rules), EOverflow);
+    EXPECT_THROW(StringToDouble("1e400", rules), EOverflow);
     // Neither takes it: the locale reader's status decides the class.
-    EXPECT_THROW(Variant(std::string("1e5000")).ToDouble(rules), EVariantOverflowError);
-    EXPECT_THROW(Variant(std::string("abc")).ToDouble(rules), EVariantTypeCastError);
-    EXPECT_THROW(Variant(std::string("")).ToDouble(rules), EVariantTypeCastError);
+    EXPECT_THROW(StringToDouble("1e5000", rules), EVariantOverflowError);
+    EXPECT_THROW(StringToDouble("abc", rules), EVariantTypeCastError);
+    EXPECT_THROW(StringToDouble("", rules), EVariantTypeCastError);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "core/convert.h"
 #include "core/exceptions.h"
 #include "core/locale_number.h"
+#include "core/variant.h"
 #include "fuzz_targets.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -5,7 +5,11 @@
 // - where the window's conversion fails on the magnitude, the legal one is
 //   out of its range; the legal range never takes what the window refuses;
 // - where both convert, the results are within the window's own error, and
-//   the legal text has its fixed form.
+//   the legal text has its fixed form;
+// - the other currencies read their texts as the lire and euro ones are read:
+//   a text is unreadable for BGN, or between DEM and lire, exactly when it
+//   is for lire, with the same message, and euro to BGN fails exactly where
+//   euro to lire does, with the same message.
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -18,6 +22,7 @@
 #include "core/extended.h"
 #include "core/legal.h"
 #include "core/locale_number.h"
+#include "core/request.h"
 #include "fuzz_targets.h"
 #include "tests/core/show_extended.h"
 
@@ -97,6 +102,44 @@ void Compare(const Outcome& legacy, const Outcome& legal, char mark, bool toEuro
         legacy.text.c_str(), legal.text.c_str());
 }
 
+valutrix::ConversionRequest LegalRequest(std::string_view from, std::string_view to) {
+    valutrix::ConversionRequest r;
+    r.from = valutrix::FindCurrency(from);
+    r.to = valutrix::FindCurrency(to);
+    r.mode = valutrix::Mode::Legal;
+    return r;
+}
+
+// `other`, a legal conversion of the same text as `lire` (the lire one of its
+// reading), fails to read it exactly when `lire` does, in the same words, and
+// otherwise converts or is out of its own range.
+void CompareReading(const valutrix::ConversionResult& lire, const valutrix::ConversionResult& other,
+    const char* what) {
+    using valutrix::Failure;
+    if (lire.failure == Failure::Amount || other.failure == Failure::Amount) {
+        FUZZ_CHECK(lire.failure == other.failure && lire.message == other.message,
+            "%s: read apart: '%s' / '%s'", what, lire.message.c_str(), other.message.c_str());
+        return;
+    }
+    FUZZ_CHECK(other.failure == Failure::None || other.failure == Failure::OutOfRange,
+        "%s: failed with '%s'", what, other.message.c_str());
+}
+
+void CompareCurrencies(std::string_view text, char mark, const valutrix::NumberConventions& c) {
+    static const valutrix::ConversionRequest lireToEuro = LegalRequest("ITL", "EUR"),
+                                             bgnToEuro = LegalRequest("BGN", "EUR"),
+                                             demToLire = LegalRequest("DEM", "ITL"),
+                                             euroToLire = LegalRequest("EUR", "ITL"),
+                                             euroToBgn = LegalRequest("EUR", "BGN");
+    const auto lire = valutrix::ConvertAmount(lireToEuro, text, mark, c);
+    CompareReading(lire, valutrix::ConvertAmount(bgnToEuro, text, mark, c), "BGN to euro");
+    CompareReading(lire, valutrix::ConvertAmount(demToLire, text, mark, c), "DEM to lire");
+    const auto euro = valutrix::ConvertAmount(euroToLire, text, mark, c);
+    const auto bgn = valutrix::ConvertAmount(euroToBgn, text, mark, c);
+    FUZZ_CHECK(euro.failure == bgn.failure && euro.message == bgn.message,
+        "euro to BGN: '%s' / '%s'", euro.message.c_str(), bgn.message.c_str());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -114,6 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Compare(Run([&] { return valutrix::EuroTextToLireText(text, mark, conventions); }),
                 Run([&] { return valutrix::LegalEuroTextToLireText(text, mark, conventions); }),
                 mark, false);
+            CompareCurrencies(text, mark, conventions);
         }
     }
     return 0;

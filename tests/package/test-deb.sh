@@ -4,7 +4,9 @@
 # right (version, the split of dependencies); both packages install into a
 # scratch root with dpkg, each file where the desktop looks for it and owned
 # by the right package; the installed converter converts and the installed
-# window runs as a Wayland client; and a purge leaves nothing behind.
+# window runs as a Wayland client; programs built against the installed
+# library (C with pkg-config, CMake with find_package, Python) convert; and a
+# purge leaves nothing behind.
 #   tests/package/test-deb.sh [DIR]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -23,8 +25,17 @@ app_id=$(basename "${desktop_entries[0]}" .desktop)
 
 window_deb=$dir/valutrix_${version}_${arch}.deb
 convert_deb=$dir/valutrix-convert_${version}_${arch}.deb
+# The library, its development files and its Python module.
+library_debs=("$dir/libvalutrix1_${version}_${arch}.deb" "$dir/libvalutrix-dev_${version}_${arch}.deb"
+              "$dir/python3-valutrix_${version}_${arch}.deb")
+library_packages=(libvalutrix1 libvalutrix-dev)
+# python3-valutrix byte-compiles its module in its maintainer scripts
+# (py3compile, py3clean), which a scratch root without Python cannot run:
+# it is unpacked apart, its scripts checked for those calls.
+python_deb=${library_debs[2]}
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 changes=$dir/valutrix_${version}_${arch}.changes
-for f in "$window_deb" "$convert_deb" "$changes"; do
+for f in "$window_deb" "$convert_deb" "${library_debs[@]}" "$changes"; do
   [ -f "$f" ] || { echo "missing $f: run make deb first" >&2; exit 1; }
 done
 
@@ -36,7 +47,7 @@ lintian --display-level '>=pedantic' --fail-on error,warning "$changes" ||
 
 section "control fields"
 field() { dpkg-deb --field "$1" "$2"; }
-for deb in "$window_deb" "$convert_deb"; do
+for deb in "$window_deb" "$convert_deb" "${library_debs[@]}"; do
   [ "$(field "$deb" Version)" = "$version" ] ||
     problem "$(basename "$deb"): version $(field "$deb" Version), the project is $version"
 done
@@ -49,6 +60,20 @@ field "$window_deb" Recommends | grep -qw 'qt6-wayland' ||
 if field "$convert_deb" Depends | grep -qi 'qt'; then
   problem "valutrix-convert depends on Qt: $(field "$convert_deb" Depends)"
 fi
+# The library needs no Qt either; its users depend on it through its symbols.
+for deb in "${library_debs[@]}"; do
+  if field "$deb" Depends | grep -qi 'qt'; then
+    problem "$(basename "$deb") depends on Qt: $(field "$deb" Depends)"
+  fi
+done
+field "${library_debs[1]}" Depends | grep -q "libvalutrix1 (= $version)" ||
+  problem "libvalutrix-dev does not depend on libvalutrix1 (= $version): $(field "${library_debs[1]}" Depends)"
+field "${library_debs[2]}" Depends | grep -q 'libvalutrix1 (>= ' ||
+  problem "python3-valutrix does not depend on libvalutrix1: $(field "${library_debs[2]}" Depends)"
+field "${library_debs[2]}" Depends | grep -q 'python3' ||
+  problem "python3-valutrix does not depend on python3: $(field "${library_debs[2]}" Depends)"
+dpkg-deb --ctrl-tarfile "${library_debs[0]}" | tar -tf - | grep -q '^./symbols$' ||
+  problem "libvalutrix1 has no symbols file"
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/valutrix-deb.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
@@ -66,11 +91,12 @@ dpkg_root() {
 }
 
 section "install into $root"
-dpkg_root --install "$convert_deb" "$window_deb" >"$scratch/install.log" 2>&1 || {
+dpkg_root --install "$convert_deb" "$window_deb" "${library_debs[0]}" "${library_debs[1]}" \
+  >"$scratch/install.log" 2>&1 || {
   cat "$scratch/install.log" >&2
   problem "dpkg could not install the packages"
 }
-for pkg in valutrix valutrix-convert; do
+for pkg in valutrix valutrix-convert "${library_packages[@]}"; do
   status=$(dpkg-query --admindir="$admin" -W -f='${db:Status-Status}' "$pkg" 2>/dev/null || true)
   [ "$status" = installed ] || problem "$pkg is '$status' after the install, not installed"
 done
@@ -84,6 +110,14 @@ expected=(
   "valutrix usr/share/applications/$app_id.desktop"
   "valutrix usr/share/metainfo/$app_id.metainfo.xml"
   "valutrix usr/share/icons/hicolor/scalable/apps/$app_id.svg"
+)
+expected+=(
+  "libvalutrix1 usr/lib/$multiarch/libvalutrix.so.1"
+  "libvalutrix-dev usr/lib/$multiarch/libvalutrix.so"
+  "libvalutrix-dev usr/lib/$multiarch/libvalutrix.a"
+  "libvalutrix-dev usr/include/valutrix.h"
+  "libvalutrix-dev usr/lib/$multiarch/pkgconfig/valutrix.pc"
+  "libvalutrix-dev usr/lib/$multiarch/cmake/Valutrix/ValutrixConfig.cmake"
 )
 for size in 16 32 64 128 256; do
   expected+=("valutrix usr/share/icons/hicolor/${size}x${size}/apps/$app_id.png")
@@ -143,6 +177,31 @@ if [ -x "$convert" ]; then
   check_run "no direction" "" "" 2 "$convert" 1000
 fi
 
+section "installed library, its development files and its Python module"
+# A program of each kind, built against the scratch root's files alone: C
+# through pkg-config, CMake through find_package, and Python's import.
+libdir=$root/usr/lib/$multiarch
+tests/lib/check-consumers.sh --installed "$root/usr" "$libdir" "$scratch/consumers" "$PWD/tests/lib" cc "$version" ||
+  problem "a program built against the installed library failed (above)"
+python_check='
+import decimal, valutrix
+assert valutrix.__version__ == "'"$version"'", valutrix.__version__
+assert valutrix.convert("2000", "BGN", "EUR", rounding="up") == "1022.59"
+assert valutrix.convert(decimal.Decimal("150"), "EUR", "ITL", mode="legacy") == decimal.Decimal("290440")
+batch = valutrix.convert_many(["100", "abc"], "bgn", "eur")
+assert batch.results == ["51.13", None] and batch.failures[0][0] == 1, batch
+print("ok: the installed Python module converts")
+'
+python_root=$scratch/python3-valutrix
+dpkg-deb -x "$python_deb" "$python_root"
+python_module=$(cd "$python_root" && find usr -name '_valutrix.cpython-*.so')
+[ -f "$python_root/usr/lib/python3/dist-packages/valutrix/__init__.py" ] && [ -n "$python_module" ] ||
+  problem "python3-valutrix lacks the module: $(cd "$python_root" && find usr -type f)"
+dpkg-deb --ctrl-tarfile "$python_deb" | tar -xOf - ./postinst | grep -q 'py3compile -p python3-valutrix' ||
+  problem "python3-valutrix does not byte-compile its module when configured"
+env -i PATH=/usr/bin:/bin PYTHONPATH="$python_root/usr/lib/python3/dist-packages" LD_LIBRARY_PATH="$libdir" \
+  PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 -c "$python_check" || problem "the installed Python module failed"
+
 # The manual pages are in the compressed form man reads, and format cleanly.
 for page in valutrix-convert valutrix; do
   gz=$root/usr/share/man/man1/$page.1.gz
@@ -160,19 +219,22 @@ if [ -x "$root/usr/bin/valutrix" ]; then
 fi
 
 section "purge"
-dpkg_root --purge valutrix valutrix-convert >"$scratch/purge.log" 2>&1 || {
+dpkg_root --purge valutrix valutrix-convert "${library_packages[@]}" >"$scratch/purge.log" 2>&1 || {
   cat "$scratch/purge.log" >&2
   problem "dpkg could not purge the packages"
 }
-for pkg in valutrix valutrix-convert; do
+for pkg in valutrix valutrix-convert "${library_packages[@]}"; do
   status=$(dpkg-query --admindir="$admin" -W -f='${db:Status-Status}' "$pkg" 2>/dev/null || true)
   [ -z "$status" ] || [ "$status" = not-installed ] ||
     problem "$pkg is '$status' after the purge"
 done
 left=$(cd "$root" && find . -mindepth 1 -path ./var -prune -o -print)
 [ -z "$left" ] || problem "the purge left behind:"$'\n'"$left"
-left=$(cd "$admin/info" && find . -name 'valutrix*')
+left=$(cd "$admin/info" && find . -name 'valutrix*' -o -name 'libvalutrix*' -o -name 'python3-valutrix*')
 [ -z "$left" ] || problem "the purge left package records behind: $left"
+
+# The database extensions' packages, in a scratch root of their own.
+tests/package/test-deb-sql.sh "$dir" || problem "the database extensions' packages (above)"
 
 if ((problems)); then
   echo "test-deb: $problems problem(s)" >&2

@@ -197,7 +197,8 @@ TEST(CellText, SplitsAWholeRecord) {
 
 TableOptions Italian() {
     TableOptions options;
-    options.direction = Direction::ToEuro;
+    options.request =
+        valutrix::ConversionRequest::LireEuro(valutrix::Direction::ToEuro, valutrix::Mode::Legacy);
     options.delimiter = ';';
     options.columns = {"Prezzo (lire)"};
     options.mark = ',';

@@ -1,0 +1,113 @@
+// The C library's call (valutrix_convert, through the shared library's
+// exported symbol) beside the core's own entry point (ConvertAmount) on the
+// same texts and requests: the cost of the boundary (the floating-point
+// scope, the checks, the copy into the caller's buffer). Each from one
+// thread and from as many threads as there are cores, every thread with its
+// own result, so that the throughput shows how far the calls scale.
+// bench/lib-bench.sh prints the ratios.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "bench/bench_corpora.h"
+#include "core/extended.h"
+#include "core/request.h"
+#include "valutrix.h"
+
+namespace {
+
+using valutrix::bench::EuroCorpus;
+using valutrix::bench::LireCorpus;
+
+struct Case {
+    const char* from;
+    const char* to;
+    bool legacy;
+};
+
+// The lire conversions in both modes, and a legal one of another currency.
+constexpr Case kCases[] = {
+    {"ITL", "EUR", true},
+    {"ITL", "EUR", false},
+    {"EUR", "ITL", true},
+    {"BGN", "EUR", false},
+};
+
+const std::vector<std::string>& TextsOf(const Case& c) {
+    return std::string_view(c.from) == "EUR" ? EuroCorpus() : LireCorpus();
+}
+
+void CoreEntryPoint(benchmark::State& state) {
+    const Case& c = kCases[state.range(0)];
+    valutrix::InitFloatingPoint();
+    valutrix::ConversionRequest request;
+    request.from = valutrix::FindCurrency(c.from);
+    request.to = valutrix::FindCurrency(c.to);
+    request.mode = c.legacy ? valutrix::Mode::Legacy : valutrix::Mode::Legal;
+    const valutrix::NumberConventions conventions;
+    valutrix::ConversionResult result;
+    const auto& texts = TextsOf(c);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            valutrix::ConvertAmount(request, texts[i], '.', conventions, result));
+        benchmark::DoNotOptimize(result.result.data());
+        if (++i == texts.size()) i = 0;
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetLabel(std::string(c.from) + "->" + c.to + (c.legacy ? " legacy" : " legal"));
+}
+
+void LibraryCall(benchmark::State& state) {
+    const Case& c = kCases[state.range(0)];
+    valutrix_request* request = valutrix_request_new();
+    valutrix_request_set_currencies(request, c.from, c.to);
+    valutrix_request_set_mode(request, c.legacy ? VALUTRIX_MODE_LEGACY : VALUTRIX_MODE_LEGAL);
+    const auto& texts = TextsOf(c);
+    char out[VALUTRIX_RESULT_CAPACITY];
+    std::size_t length;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            valutrix_convert(request, texts[i].data(), texts[i].size(), out, sizeof out, &length));
+        benchmark::DoNotOptimize(out);
+        if (++i == texts.size()) i = 0;
+    }
+    valutrix_request_free(request);
+    state.SetItemsProcessed(state.iterations());
+    state.SetLabel(std::string(c.from) + "->" + c.to + (c.legacy ? " legacy" : " legal"));
+}
+
+const int kCores = static_cast<int>(std::thread::hardware_concurrency());
+
+BENCHMARK(CoreEntryPoint)
+    ->DenseRange(0, std::size(kCases) - 1)
+    ->UseRealTime()
+    ->Threads(1)
+    ->Threads(kCores);
+BENCHMARK(LibraryCall)
+    ->DenseRange(0, std::size(kCases) - 1)
+    ->UseRealTime()
+    ->Threads(1)
+    ->Threads(kCores);
+
+}  // namespace
+
+// With --corpus lire|euro: writes that corpus, one text a line, for the
+// benchmarks of the Python and JavaScript packages to read the same texts.
+int main(int argc, char** argv) {
+    if (argc == 3 && std::string_view(argv[1]) == "--corpus") {
+        for (const std::string& t :
+            std::string_view(argv[2]) == "euro" ? EuroCorpus() : LireCorpus())
+            std::printf("%s\n", t.c_str());
+        return 0;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,233 @@
+"""The Python module against valutrix-convert and its own contract: the
+types an amount may have and the type of its result, every kind of failure,
+wrong arguments, and the sequence call."""
+
+import decimal
+import os
+import subprocess
+from decimal import Decimal
+
+import pytest
+
+import valutrix
+
+CONVERT = os.environ.get("VALUTRIX_CONVERT")
+CASES = os.path.join(os.path.dirname(__file__), "..", "lib", "reference-cases.txt")
+
+
+def reference_texts():
+    with open(CASES, encoding="utf-8") as f:
+        return [line.rstrip("\n") for line in f if not line.startswith("#")]
+
+
+def converter_supports(args):
+    result = subprocess.run([CONVERT, *args, "1"], capture_output=True, env={"LC_ALL": "C"})
+    return result.returncode == 0
+
+
+def converter(args, texts, locale="C"):
+    """valutrix-convert's results, None for a failed line, and its messages by line."""
+    run = subprocess.run([CONVERT, *args], input="".join(t + "\n" for t in texts).encode(),
+                         capture_output=True, env={"LC_ALL": locale})
+    results = [line or None for line in run.stdout.decode().split("\n")[:-1]]
+    messages = {}
+    for line in run.stderr.decode().splitlines():
+        prefix, _, rest = line.partition(": line ")
+        number, _, message = rest.partition(": ")
+        messages[int(number) - 1] = message
+    return results, messages
+
+
+# valutrix-convert's options | the request's
+PAIRS = [
+    (["--to-euro"], dict(source="ITL", target="EUR", mode="legacy")),
+    (["--to-lire"], dict(source="EUR", target="ITL", mode="legacy")),
+    (["--to-euro", "--legal"], dict(source="ITL", target="EUR")),
+    (["--to-lire", "--legal"], dict(source="EUR", target="ITL")),
+]
+# With the converter's --from and --to, every currency to and from the euro
+# and a triangulation, in both rounding rules.
+for code in [c.code for c in valutrix.currencies()] + ["EUR"]:
+    for target in (["EUR"] if code != "EUR" else []) + (["BGN"] if code not in ("BGN",) else []):
+        for rounding in ("half-up", "up"):
+            PAIRS.append((["--from", code, "--to", target, "--legal", "--rounding", rounding],
+                          dict(source=code, target=target, rounding=rounding)))
+PAIRS.append((["--from", "BEF", "--to", "ITL", "--euro-decimals", "3"],
+              dict(source="BEF", target="ITL", euro_decimals=3)))
+
+
+@pytest.mark.skipif(not CONVERT, reason="VALUTRIX_CONVERT names no converter")
+@pytest.mark.parametrize("mark,locale", [(".", "C"), (",", "it_IT.UTF-8")])
+@pytest.mark.parametrize("args,options", PAIRS, ids=[" ".join(a) for a, _ in PAIRS])
+def test_the_results_and_messages_are_the_converters(args, options, mark, locale):
+    if not converter_supports(args):
+        pytest.skip(f"this valutrix-convert has no {' '.join(args)}")
+    texts = [t.replace(".", mark) for t in reference_texts()]
+    expected, messages = converter(args, texts, locale)
+    conventions = dict(thousands_separator=".", groups_of_three=True) if mark == "," else {}
+    request = valutrix.Request(**options, mark=mark, **conventions)
+    batch = request.convert_many(texts)
+    assert batch.results == expected
+    assert {p: e.message for p, e in batch.failures} == messages
+    for i, text in enumerate(texts):
+        if expected[i] is None:
+            with pytest.raises(valutrix.ConversionError) as failure:
+                request.convert(text)
+            assert str(failure.value) == messages[i]
+        else:
+            assert request.convert(text) == expected[i]
+
+
+# The regulation's worked examples, through each type of amount.
+WORKED = [
+    ("100", "BGN", "EUR", {}, "51.13"),
+    ("1.70", "BGN", "EUR", {}, "0.87"),
+    ("2000", "BGN", "EUR", {}, "1022.58"),
+    ("2000", "BGN", "EUR", {"rounding": "up"}, "1022.59"),
+    ("150", "EUR", "ITL", {}, "290441"),
+    ("150", "EUR", "ITL", {"mode": "legacy"}, "290440"),
+    ("1000", "BEF", "ITL", {}, "47999"),
+    ("1000", "DEM", "ITL", {}, "989999"),
+    ("1.23456", "EUR", "PTE", {}, "247.51"),
+    ("10000", "ITL", "EUR", {}, "5.16"),
+    ("-9.68135", "ITL", "EUR", {}, "-0.01"),
+]
+
+
+@pytest.mark.parametrize("text,source,target,options,result", WORKED)
+def test_worked_examples_for_str_decimal_and_int(text, source, target, options, result):
+    assert valutrix.convert(text, source, target, **options) == result
+    assert valutrix.convert(Decimal(text), source, target, **options) == Decimal(result)
+    if "." not in text:
+        converted = valutrix.convert(int(text), source, target, **options)
+        assert isinstance(converted, Decimal) and converted == Decimal(result)
+    # A Decimal is written with the request's mark, and its result read back.
+    assert valutrix.convert(Decimal(text), source, target, mark=",", **options) == Decimal(result)
+    assert valutrix.convert(text.replace(".", ","), source, target, mark=",", **options) == \
+        result.replace(".", ",")
+
+
+def test_a_decimal_keeps_every_digit_and_its_exponent():
+    # 9.68135 lire is exactly half a cent; a digit further down decides.
+    assert valutrix.convert(Decimal("9.681349999999999999999"), "ITL", "EUR") == Decimal("0.00")
+    assert valutrix.convert(Decimal("968135E-5"), "ITL", "EUR") == Decimal("0.01")
+    assert valutrix.convert(Decimal("1E+4"), "ITL", "EUR") == Decimal("5.16")
+    assert valutrix.convert(Decimal("-0"), "ITL", "EUR") == Decimal("0.00")
+
+
+def test_a_float_is_refused_unless_its_text_is_asked_for():
+    with pytest.raises(TypeError, match="lost the digits"):
+        valutrix.convert(1.70, "BGN", "EUR")
+    with pytest.raises(TypeError, match="lost the digits"):
+        valutrix.convert_many(["1", 1.70], "BGN", "EUR")
+    assert valutrix.convert(1.70, "BGN", "EUR", float_as_text=True) == Decimal("0.87")
+    # The shortest text that reads back as the same float: 0.30000000000000004.
+    assert valutrix.convert(0.1 + 0.2, "BGN", "EUR", float_as_text=True, decimals=9) == \
+        valutrix.convert(Decimal("0.30000000000000004"), "BGN", "EUR", decimals=9)
+    assert valutrix.convert(1e19, "ITL", "EUR", float_as_text=True) == \
+        valutrix.convert(Decimal("1E19"), "ITL", "EUR")
+
+
+@pytest.mark.parametrize("amount", [b"100", None, True, [100], 1j, object()])
+def test_other_types_are_refused(amount):
+    with pytest.raises(TypeError, match="an amount is a str, an int or a Decimal"):
+        valutrix.convert(amount, "BGN", "EUR")
+    with pytest.raises(TypeError):
+        valutrix.convert_many(["100", amount], "BGN", "EUR")
+
+
+FAILURES = [
+    # text, request, kind, message
+    ("abc", dict(source="ITL", target="EUR"), "amount", "'abc' is not a valid floating point value."),
+    ("", dict(source="BGN", target="EUR"), "amount", "'' is not a valid floating point value."),
+    ("abc", dict(source="EUR", target="ITL", mode="legacy"), "amount",
+     "Could not convert variant of type (String) into type (Double)"),
+    ("1e400", dict(source="ITL", target="EUR", mode="legacy"), "amount", "Floating point overflow."),
+    ("2e20", dict(source="ITL", target="EUR", mode="legacy"), "amount", "Invalid floating point operation."),
+    ("1e306", dict(source="EUR", target="ITL"), "range",
+     "'1e306' is outside the range of the legal conversion (at most 4.76E15 euro)"),
+    ("1E30", dict(source="DEM", target="EUR"), "range",
+     "'1E30' is outside the range of the legal conversion (at most 1.80E17 DEM)"),
+]
+
+
+@pytest.mark.parametrize("text,options,kind,message", FAILURES)
+def test_every_kind_of_failure_raises_conversion_error(text, options, kind, message):
+    with pytest.raises(valutrix.ConversionError) as failure:
+        valutrix.convert(text, **options)
+    assert isinstance(failure.value, ValueError)
+    assert (failure.value.kind, str(failure.value), failure.value.position) == (kind, message, None)
+    batch = valutrix.convert_many(["1", text], **options)
+    assert batch.results[1] is None
+    [(position, error)] = batch.failures
+    assert (position, error.position, error.kind, error.message) == (1, 1, kind, message)
+
+
+@pytest.mark.parametrize("options,error,match", [
+    (dict(source="USD", target="EUR"), ValueError, "unknown currency 'USD'; the codes are ATS, BEF"),
+    (dict(source="EUR", target="XEU"), ValueError, "unknown currency 'XEU'"),
+    (dict(source="ITLX", target="EUR"), ValueError, "unknown currency"),
+    (dict(source=1, target="EUR"), TypeError, "source must be a currency code"),
+    (dict(source="EUR", target="EUR"), ValueError, "the same"),
+    (dict(source="BGN", target="EUR", mode="legacy"), ValueError, "only between lire"),
+    (dict(source="ITL", target="EUR", mode="audit"), ValueError, "mode must be"),
+    (dict(source="ITL", target="EUR", rounding="down"), ValueError, "rounding must be"),
+    (dict(source="ITL", target="EUR", mode="legacy", rounding="up"), ValueError, "no rounding rule"),
+    (dict(source="ITL", target="EUR", decimals=10), ValueError, "decimals must be from 0 to 9"),
+    (dict(source="ITL", target="EUR", decimals="2"), TypeError, "decimals must be an int"),
+    (dict(source="BGN", target="DEM", euro_decimals=2), ValueError, "euro_decimals must be from 3"),
+    (dict(source="BGN", target="EUR", euro_decimals=3), ValueError, "two national currencies"),
+    (dict(source="ITL", target="EUR", mark=".."), ValueError, "mark must be one ASCII character"),
+    (dict(source="ITL", target="EUR", mark="5"), ValueError, "part of amounts"),
+])
+def test_bad_requests_are_refused(options, error, match):
+    with pytest.raises(error, match=match):
+        valutrix.Request(**options)
+
+
+def test_the_sequence_call_takes_any_sequence_and_keeps_positions():
+    request = valutrix.Request("bgn", "eur")
+    texts = ["100", "abc", "1.70", "", "2000"]
+    expected = ["51.13", None, "0.87", None, "1022.58"]
+    for amounts in (texts, tuple(texts), iter(texts), (t for t in texts)):
+        batch = request.convert_many(amounts)
+        assert batch.results == expected
+        assert [(p, e.message) for p, e in batch.failures] == [
+            (1, "'abc' is not a valid floating point value."), (3, "'' is not a valid floating point value.")]
+    mixed = request.convert_many(["100", Decimal("1.70"), 2000])
+    assert mixed.results == ["51.13", Decimal("0.87"), Decimal("1022.58")]
+    assert request.convert_many([]) == ([], [])
+    # A long text's message is whole.
+    long_text = "9" * 5000 + "x"
+    [(_, error)] = request.convert_many([long_text]).failures
+    assert error.message == f"'{long_text}' is not a valid floating point value."
+
+
+def test_the_sequence_call_takes_numpy_arrays():
+    numpy = pytest.importorskip("numpy")
+    request = valutrix.Request("BGN", "EUR")
+    for array in (numpy.array(["100", "abc", "1.70"]), numpy.array(["100", "abc", "1.70"], dtype=object)):
+        batch = request.convert_many(array)
+        assert batch.results == ["51.13", None, "0.87"]
+        assert [p for p, _ in batch.failures] == [1]
+
+
+def test_a_large_sequence_equals_the_single_calls():
+    request = valutrix.Request("ITL", "EUR")
+    texts = [str(i * 7919 % 1000003) + ("." + str(i % 1000) if i % 3 else "") for i in range(20000)]
+    assert request.convert_many(texts).results == [request.convert(t) for t in texts]
+
+
+def test_the_currency_table():
+    table = valutrix.currencies()
+    assert len(table) == 21
+    by_code = {c.code: c for c in table}
+    assert by_code["BGN"].rate == Decimal("1.95583") and by_code["BGN"].decimals == 2
+    assert str(by_code["MTL"].rate) == "0.429300"
+    assert by_code["ITL"].decimals == 0 and by_code["ITL"].name == "Italian lira"
+    assert by_code["HRK"].first_day.isoformat() == "2023-01-01"
+
+
+def test_the_version_is_the_librarys():
+    assert valutrix.__version__ == os.environ.get("VALUTRIX_VERSION", valutrix.__version__)
+    assert valutrix.__version__.count(".") == 2
