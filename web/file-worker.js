@@ -181,13 +181,18 @@ async function nextOutputName() {
   return name;
 }
 
-// The slowest writing into the private file system that is still worth
-// going on with, in milliseconds per MiB, judged once 4 MiB are written: a
-// profile on the disk writes one in about half a millisecond, a few on a
-// busy machine, and Blobs take three, but an off-the-record profile keeps
-// that file system in memory and takes 25 (Chromium 156, as measured).
-const kSlowWriteMsPerMiB = 10;
-const kJudgedAfter = 4 << 20;
+// How fast the private file system writes decides whether the output goes
+// on into it or into Blobs, in milliseconds per MiB, judged twice: after the
+// first 4 MiB, against a bound that only a file system kept in memory (an
+// off-the-record profile's) reaches, then on the next 8 MiB alone. A
+// profile on the disk writes faster than Blobs are made, but on a busy
+// machine its disk may take the first megabytes many times slower than the
+// rest: judged on those alone, it went into Blobs, which then cost the
+// conversion more than the disk ever did.
+const kClearlySlowMsPerMiB = 100;
+const kSlowWriteMsPerMiB = 15;
+const kFirstJudged = 4 << 20;
+const kJudgedAfter = 12 << 20;
 
 // The converted file as it is made. In a worker served over HTTP(S) it is
 // written straight from the module's memory into a file of the private file
@@ -203,6 +208,8 @@ async function outputSink(name) {
   let access = null;
   let written = 0;
   let writeMs = 0;
+  let firstMs = null;  // writeMs once kFirstJudged bytes were written
+  let firstWritten = 0;
   let judged = false;
   if (name) {
     try {
@@ -256,10 +263,19 @@ async function outputSink(name) {
           const before = performance.now();
           written += access.write(bytes, { at: written });
           writeMs += performance.now() - before;
-          if (judged || written < kJudgedAfter) return;
+          if (judged) return;
+          const msPerMiB = (ms, bytesWritten) => ms / (bytesWritten / (1 << 20));
+          if (firstMs === null) {
+            if (written < kFirstJudged) return;
+            [firstMs, firstWritten] = [writeMs, written];
+            judged = msPerMiB(writeMs, written) <= kSlowWriteMsPerMiB;
+            // Slow: what is written stays, the rest goes into Blobs.
+            if (msPerMiB(writeMs, written) > kClearlySlowMsPerMiB) closeFile();
+            return;
+          }
+          if (written - firstWritten < kJudgedAfter - kFirstJudged) return;
           judged = true;
-          // Slow: what is written stays, the rest goes into Blobs.
-          if (writeMs > kSlowWriteMsPerMiB * (written / (1 << 20))) closeFile();
+          if (msPerMiB(writeMs - firstMs, written - firstWritten) > kSlowWriteMsPerMiB) closeFile();
           return;
         } catch (e) {
           // No room: on into Blobs after what the file holds so far.

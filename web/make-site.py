@@ -5,7 +5,9 @@
                [--depfile FILE --stamp FILE]
 
 --sources: the folder of the page's own files (SOURCES below: index.html,
-its style, its scripts, sw.js), copied as they are except for two marks:
+its style, its scripts, sw.js), copied without their comments, their lines'
+indentation and their blank lines (scripts and style, compact below), and
+with two marks filled in:
   - index.html's @CSP@ becomes the Content-Security-Policy below;
   - sw.js's @VERSION@ and @FILES@ become the site's version (a digest of
     every other file of the site, names and bytes) and the list of them.
@@ -86,6 +88,124 @@ CSP = {
     "worker-src": "'self'",
 }
 
+# Keywords after which a '/' begins a regular expression, not a division.
+REGEX_AFTER_WORDS = {"return", "typeof", "instanceof", "in", "of", "new", "delete", "void", "throw",
+                     "case", "do", "else", "yield", "await"}
+
+
+def compact(text, script):
+    """A script (or, script False, a style sheet) without its comments, the
+    spaces that begin and end its lines and its blank lines. Strings,
+    template literals and regular expressions stay as they are, and every
+    line end between two tokens stays, so the code means the same."""
+    out = []
+    i = 0
+    n = len(text)
+    templates = []    # for each template literal open around us: the braces open in its ${ }
+    last = ""         # the last token's last character, or a word, for the regular expressions
+
+    def end_line():
+        while out and out[-1] in " \t":
+            out.pop()
+        if out and out[-1] != "\n":
+            out.append("\n")
+
+    def quoted(start, quote):
+        j = start + 1
+        while text[j] != quote:
+            if text[j] == "\\":
+                j += 1
+            elif text[j] == "\n":
+                sys.exit("make-site.py: a string not closed on its line")
+            j += 1
+        return j + 1
+
+    def template_text(start):
+        """From inside a template literal at `start`: to its end (returned
+        with False) or to a ${ (returned with True)."""
+        j = start
+        while True:
+            c = text[j]
+            if c == "\\":
+                j += 2
+            elif c == "`":
+                return j + 1, False
+            elif c == "$" and text[j + 1] == "{":
+                return j + 2, True
+            else:
+                j += 1
+
+    while i < n:
+        c = text[i]
+        if c == "\n":
+            end_line()
+            i += 1
+            while i < n and text[i] in " \t":
+                i += 1
+            continue
+        if c in " \t":
+            if out and out[-1] not in " \n":
+                out.append(" ")
+            i += 1
+            continue
+        if c == "/" and text.startswith("/*", i):
+            j = text.index("*/", i + 2) + 2
+            if "\n" in text[i:j]:
+                end_line()
+            elif out and out[-1] not in " \n":
+                out.append(" ")
+            i = j
+            continue
+        if script and c == "/" and text.startswith("//", i):
+            i = text.find("\n", i)
+            i = n if i < 0 else i
+            continue
+        if c in "'\"":
+            j = quoted(i, c)
+        elif script and c == "`":
+            j, opened = template_text(i + 1)
+            if opened:
+                templates.append(0)
+        elif script and c == "}" and templates and templates[-1] == 0:
+            templates.pop()
+            j, opened = template_text(i + 1)
+            if opened:
+                templates.append(0)
+        elif script and c == "/" and (last == "" or last in "(,=:[!&|?{};+-*%<>~^" or last in REGEX_AFTER_WORDS):
+            j = i + 1
+            in_class = False
+            while text[j] != "/" or in_class:
+                if text[j] == "\\":
+                    j += 1
+                elif text[j] == "[":
+                    in_class = True
+                elif text[j] == "]":
+                    in_class = False
+                elif text[j] == "\n":
+                    sys.exit("make-site.py: a regular expression not closed on its line")
+                j += 1
+            j += 1
+            while j < n and (text[j].isalnum()):
+                j += 1
+        elif c.isalnum() or c in "_$":
+            j = i
+            while j < n and (text[j].isalnum() or text[j] in "_$"):
+                j += 1
+        else:
+            if script and templates:
+                if c == "{":
+                    templates[-1] += 1
+                elif c == "}":
+                    templates[-1] -= 1
+            j = i + 1
+        token = text[i:j]
+        out.append(token)
+        last = token if token[0].isalnum() or token[0] in "_$" else token[-1]
+        i = j
+    end_line()
+    return "".join(out).lstrip("\n")
+
+
 NAME = "Valutrix"
 SHORT_NAME = "Valutrix"
 THEME = "#0a246a"       # the caption of the window's dialog
@@ -164,6 +284,8 @@ def main():
         path = os.path.join(args.sources, name)
         read.append(os.path.abspath(path))
         data = open(path, "rb").read()
+        if name.endswith((".js", ".css")):
+            data = compact(data.decode("utf-8"), name.endswith(".js")).encode("utf-8")
         if name == "sw.js":
             worker = data.decode("utf-8")
             continue
@@ -185,7 +307,8 @@ def main():
         # while the scripts after it load; the user hands both to the loader.
         variable = re.sub(r"-(.)", lambda m: m.group(1).upper(), stem) + "Wasm"
         encoded = base64.b64encode(wasm).decode("ascii")
-        write(f"{stem}-wasm.js", MODULE_SCRIPT.format(variable=variable, base64=encoded).encode("ascii"))
+        script = compact(MODULE_SCRIPT.format(variable=variable, base64="@BASE64@"), True)
+        write(f"{stem}-wasm.js", script.replace("@BASE64@", encoded).encode("ascii"))
 
     grid = drawing(args.icon)
     size = grid[0]

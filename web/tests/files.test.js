@@ -254,8 +254,8 @@ test('a file of a few megabytes shows its progress and finishes; Cancel part-way
 // In a profile on the disk the worker writes the converted file into the
 // browser's storage for the page (an off-the-record context, as in the tests
 // above, keeps that storage in memory, where writing is slow, and the worker
-// goes over to Blobs after 4 MiB; so may a busy machine, and the file then
-// holds the start of the download). The download is the same; each
+// goes over to Blobs after the first megabytes; so may a busy machine, and
+// the file then holds the start of the download). The download is the same; each
 // conversion removes the file of the one before; a page opened beside leaves
 // the file that the first one offers, and removes it once that tab is closed.
 test('in a profile on the disk the output goes through the page\'s storage, kept while offered', async () => {

@@ -147,6 +147,42 @@ test('a rebuilt site with a changed file: a new version, its cache only', async 
   }
 });
 
+// The site's scripts are their sources without comments and indentation
+// (make-site.py's compact): the same syntax trees, and on code written to
+// trip it (comment marks in strings, templates within templates, regular
+// expressions against divisions, lines that end without a semicolon).
+test('the site\'s scripts parse to the same code as their sources', () => {
+  // Debian's acorn, which emscripten itself uses.
+  const places = [...(process.env.NODE_PATH || '').split(':').filter(Boolean), '/usr/share/nodejs'];
+  const acorn = require(places.map((p) => path.join(p, 'acorn')).find((p) => fs.existsSync(p)));
+  const tree = (text) => JSON.stringify(acorn.parse(text, { ecmaVersion: 'latest' }),
+                                        (key, value) => (['start', 'end', 'raw'].includes(key) ? undefined : value));
+  for (const f of ['interface.js', 'page.js', 'files.js', 'file-worker.js']) {
+    const built = fs.readFileSync(path.join(support.site, f), 'utf8');
+    assert.equal(tree(built), tree(fs.readFileSync(path.join(root, 'web', f), 'utf8')), f);
+    assert.ok(!/^\s*\/\//m.test(built), `${f} keeps a comment line`);
+  }
+  // Each with the comments' words that must be gone.
+  const snippets = [
+    ["const a = 'http://x/*y*/' + \"//z\"; // gone\nconst b = a", ['gone']],
+    ['const t = `a ${`b ${1 + 2} // c`} /* d */\n  e`;\nconst u = t', []],
+    ['let x = 4\n/ 2 / 1; const r = /[/]\\/+/g.test(x) ? x / 2 : /a/i;\nreturn_ = typeof /b/', []],
+    ['const f = (n) => { return /^\\d+: /.exec(n) }\n// last\n/* block\n over lines */ f(1)\n[1, 2].map(f)',
+      ['last', 'block']],
+    ['const o = { a: `${{ b: 1 }.b}` }; if (o) /x/.test(`}`) /* end */', ['end']],
+  ];
+  const compact = (text) => execFileSync('python3', ['-c',
+    'import importlib.util, sys\n' +
+    `spec = importlib.util.spec_from_file_location("site", ${JSON.stringify(path.join(root, 'web/make-site.py'))})\n` +
+    'site = importlib.util.module_from_spec(spec); spec.loader.exec_module(site)\n' +
+    'sys.stdout.write(site.compact(sys.stdin.read(), True))'], { input: text, encoding: 'utf8' });
+  for (const [snippet, gone] of snippets) {
+    const out = compact(snippet);
+    assert.equal(tree(out), tree(snippet), `${snippet}\n->\n${out}`);
+    for (const word of gone) assert.ok(!out.includes(word), `${word} in\n${out}`);
+  }
+});
+
 test('opened from the disk the page registers no service worker and still converts', async () => {
   const context = await browser.newContext({ locale: 'it-IT' });
   const page = await context.newPage();
