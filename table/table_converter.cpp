@@ -316,7 +316,10 @@ void TableConverter::ConvertRecord(const Record& record) {
         copied = field.end;
         if (!converted) {
             Fail(record.firstLine, column.index + 1, amounts_.Message());
-        } else if (options_.request.mode == Mode::Audit) {
+            continue;
+        }
+        ++converted_;
+        if (options_.request.mode == Mode::Audit) {
             ++compared_;
             if (!amounts_.Same()) ++differing_;
         }

@@ -112,6 +112,8 @@ public:
 
     // Whether any cell or record failed (the line mode's exit status 1).
     bool AnyFailed() const { return anyFailed_; }
+    // The amount cells converted so far (each column of each record counts).
+    std::uint64_t Converted() const { return converted_; }
     // Mode::Audit: the amounts both rules converted, and those that differ.
     std::uint64_t Compared() const { return compared_; }
     std::uint64_t Differing() const { return differing_; }
@@ -144,6 +146,7 @@ private:
     TableStatus status_ = TableStatus::Converting;
     std::string columnError_;
     bool anyFailed_ = false;
+    std::uint64_t converted_ = 0;
     std::uint64_t compared_ = 0;
     std::uint64_t differing_ = 0;
     std::string scratch_;

@@ -13,7 +13,7 @@
 // (the last output no longer offered: removed). Messages out: { type:
 // 'header', columns, delimiter }, { type: 'refused', reason: 'empty' |
 // 'binary' | 'oneColumn' }, { type: 'progress', done, total }, { type: 'done',
-// blob, failures, messages, compared, differing, convertMs }, { type:
+// blob, failures, converted, messages, compared, differing, convertMs }, { type:
 // 'cancelled', ms, done } (done: the bytes converted before it stopped),
 // { type: 'columnError', text }, { type: 'error', text }.
 //
@@ -371,6 +371,7 @@ async function convert(core, m, reply, cancelled) {
       type: 'done',
       blob,
       failures: core._vxt_message_count(),
+      converted: core._vxt_converted(),
       messages,
       compared: core._vxt_compared(),
       differing: core._vxt_differing(),

@@ -229,8 +229,9 @@
   function summaryOf(m, mode) {
     const count = m.failures;
     let summary = count === 0 ? 'Fatto: ogni importo del file è convertito.'
-      : `Fatto: ${count === 1 ? '1 importo non si converte e la sua cella resta vuota'
-        : `${count} importi non si convertono e le loro celle restano vuote`}; gli altri sono convertiti.`;
+      : `Fatto: ${plural(m.converted, 'importo convertito', 'importi convertiti')}; ` +
+        `${count === 1 ? '1 non si converte e la sua cella resta vuota'
+          : `${count} non si convertono e le loro celle restano vuote`}.`;
     if (mode === vi.modes.audit) {
       summary += ` ${m.differing} di ${plural(m.compared, 'importo', 'importi')} ` +
         `${m.differing === 1 ? 'differisce' : 'differiscono'} tra il risultato della finestra e quello legale.`;

@@ -151,6 +151,7 @@ const char* vxt_column_error() {
 std::size_t vxt_column_error_size() {
     return converter ? converter->ColumnError().size() : kNoFile.size();
 }
+double vxt_converted() { return converter ? static_cast<double>(converter->Converted()) : 0; }
 double vxt_compared() { return converter ? static_cast<double>(converter->Compared()) : 0; }
 double vxt_differing() { return converter ? static_cast<double>(converter->Differing()) : 0; }
 

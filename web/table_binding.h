@@ -51,6 +51,7 @@ VX_EXPORT double vxt_message_count();
 VX_EXPORT const char* vxt_column_error();
 VX_EXPORT std::size_t vxt_column_error_size();
 // The audit's counts: amounts both rules converted, and those that differ.
+VX_EXPORT double vxt_converted();
 VX_EXPORT double vxt_compared();
 VX_EXPORT double vxt_differing();
 

@@ -3,6 +3,7 @@
 // every block edge; the cell texts and the quoting of result cells.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -210,6 +211,7 @@ struct Converted {
     std::string out;
     std::vector<std::string> messages;
     TableStatus status;
+    std::uint64_t converted = 0;  // amount cells converted
 };
 
 Converted ConvertInBlocks(
@@ -224,6 +226,7 @@ Converted ConvertInBlocks(
     }
     if (c.status == TableStatus::Converting) c.status = table.Finish(c.out, messages);
     for (const TableMessage& m : messages) c.messages.push_back(m.Text());
+    c.converted = table.Converted();
     return c;
 }
 
@@ -238,6 +241,7 @@ TEST(TableConverter, GivesTheSameResultInBlocksOfAnySize) {
     EXPECT_EQ(example.messages,
         std::vector<std::string>{"line 3, column 'Prezzo (lire)': '' is not a valid floating "
                                  "point value."});
+    EXPECT_EQ(example.converted, 1u);
 
     const std::string input =
         "\xEF\xBB\xBF\"Articolo\";\"Prezzo (lire)\";Data\r\n"
@@ -265,6 +269,8 @@ TEST(TableConverter, GivesTheSameResultInBlocksOfAnySize) {
         EXPECT_EQ(c.out, out);
         EXPECT_EQ(c.messages, messages);
         EXPECT_EQ(c.status, TableStatus::Converting);
+        // 3500 and 10000; not 'abc', nor the short record, nor the unclosed one.
+        EXPECT_EQ(c.converted, 2u);
     }
 }
 

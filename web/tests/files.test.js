@@ -515,7 +515,7 @@ test('the separator is found in each file; a choice by hand is for that file onl
   assert.equal(got.header, 'listino.csv: 3 colonne, separatore ; (trovato nel file).');
   assert.ok(got.bytes.equals(nativeRun(Buffer.from(semicolons.text), semicolons).stdout));
   // One failing amount: the result line counts it in the singular.
-  assert.equal(got.status, 'Fatto: 1 importo non si converte e la sua cella resta vuota; gli altri sono convertiti.');
+  assert.equal(got.status, 'Fatto: 1 importo convertito; 1 non si converte e la sua cella resta vuota.');
   await context.close();
 });
 
