@@ -276,7 +276,9 @@ TEST(Currencies, AgreesWithAnExactRationalComputation) {
     InitFloatingPoint();
     std::mt19937_64 random(20260101);  // the lev's first day in the euro
     const auto national = NationalCurrencies();
-    auto pick = [&]() -> const Currency& { return national[random() % national.size()]; };
+    auto pick = [&]() -> const Currency& {
+        return national[static_cast<std::size_t>(random() % national.size())];
+    };
     int halves = 0, edges = 0;
     for (int i = 0; i < 60000; ++i) {
         const char mark = i % 2 ? ',' : '.';
