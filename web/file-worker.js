@@ -110,9 +110,9 @@ function warmUp(core, m) {
     lines.push(`x;${i % 4 === 0 ? `${whole}${point}${i % 100}` : whole}`);
   }
   const bytes = encoder.encode(lines.join('\n') + '\n');
-  for (const toEuro of [true, false]) {
+  for (const [from, to] of [['ITL', 'EUR'], ['EUR', 'ITL']]) {
     for (const mode of Object.values(vi.modes)) {
-      vi.startFile(core, { conventions: m.conventions, delimiter: vi.delimiters.semicolon, toEuro, mode,
+      vi.startFile(core, { conventions: m.conventions, delimiter: vi.delimiters.semicolon, from, to, mode,
                            column: 2 });
       core.HEAPU8.set(bytes, core._vxt_input(bytes.length));
       core._vxt_feed(bytes.length);

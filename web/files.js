@@ -18,7 +18,13 @@
   const delimiterSelect = $('fileDelimiter');
   const autoOption = delimiterSelect.querySelector('option[value="auto"]');
   const columnSelect = $('fileColumn');
+  const fromSelect = $('fileFrom');
+  const toSelect = $('fileTo');
   const modeSelect = $('fileMode');
+  const roundingRow = $('fileRoundingRow');
+  const roundingSelect = $('fileRounding');
+  const euroDecimalsRow = $('fileEuroDecimalsRow');
+  const euroDecimalsSelect = $('fileEuroDecimals');
   const convertButton = $('fileConvert');
   const cancelButton = $('fileCancel');
   const progress = $('fileProgress');
@@ -41,7 +47,6 @@
     const v = delimiterSelect.value;
     return v === 'auto' ? null : v === 'tab' ? vi.delimiters.tab : v.charCodeAt(0);
   };
-  const direction = () => document.querySelector('input[name="fileDirection"]:checked').value === 'euro';
   const separatorName = (code) => (code === vi.delimiters.tab ? 'tabulazione' : String.fromCharCode(code));
   const plural = (n, one, many) => `${n} ${n === 1 ? one : many}`;
 
@@ -152,8 +157,8 @@
   function setBusy(busy) {
     const readable = columns.length > 0;
     convertButton.disabled = busy || !readable;
-    for (const control of [fileInput, delimiterSelect, columnSelect, modeSelect,
-                           ...document.querySelectorAll('input[name="fileDirection"]')]) {
+    for (const control of [fileInput, delimiterSelect, columnSelect, fromSelect, toSelect, modeSelect,
+                           roundingSelect, euroDecimalsSelect]) {
       control.disabled = busy || (control === columnSelect && !readable);
     }
     if (busy) {
@@ -219,11 +224,56 @@
     });
   }
 
-  function outputName(name, toEuro) {
+  function outputName(name, to) {
     const dot = name.lastIndexOf('.');
     const [stem, extension] = dot > 0 ? [name.slice(0, dot), name.slice(dot)] : [name, '.csv'];
-    return `${stem} in ${toEuro ? 'euro' : 'lire'}${extension}`;
+    return `${stem} in ${vi.currency(to).unit}${extension}`;
   }
+
+  // The currencies to choose from, lire to euro at first; the window's result
+  // and the audit only between lire and euro, a rounding only for a legal
+  // result, the euro's decimals only between two national currencies.
+  const option = (value, text) => {
+    const o = document.createElement('option');
+    o.value = value;
+    o.textContent = text;
+    return o;
+  };
+  for (const select of [fromSelect, toSelect]) {
+    select.replaceChildren(...vi.currencies.map((c) => option(c.code, `${c.code}: ${c.name}`)));
+  }
+  fromSelect.value = 'ITL';
+  toSelect.value = 'EUR';
+  for (let n = vi.euroDecimalsRange.min; n <= vi.euroDecimalsRange.max; n += 1) {
+    euroDecimalsSelect.appendChild(option(String(n), `${n} decimali`));
+  }
+  function showChoices() {
+    const lireEuro = vi.isLireEuro(fromSelect.value, toSelect.value);
+    for (const o of modeSelect.options) {
+      const offered = lireEuro || o.value === 'legal';
+      o.hidden = !offered;
+      o.disabled = !offered;
+    }
+    if (!lireEuro) modeSelect.value = 'legal';
+    roundingRow.hidden = modeSelect.value !== 'legal';
+    euroDecimalsRow.hidden = !vi.triangulates(fromSelect.value, toSelect.value);
+  }
+  // The same currency on both sides is no conversion: the other side takes
+  // the one it had.
+  let shownPair = [fromSelect.value, toSelect.value];
+  function choosePair(changed) {
+    if (fromSelect.value === toSelect.value) {
+      if (changed === fromSelect) toSelect.value = shownPair[0];
+      else fromSelect.value = shownPair[1];
+    }
+    shownPair = [fromSelect.value, toSelect.value];
+    showChoices();
+    clearResult();
+  }
+  fromSelect.addEventListener('change', () => choosePair(fromSelect));
+  toSelect.addEventListener('change', () => choosePair(toSelect));
+  modeSelect.addEventListener('change', showChoices);
+  showChoices();
 
   // The result line: what converted and what did not, in one sentence.
   function summaryOf(m, mode) {
@@ -244,15 +294,18 @@
     stopJob();
     clearResult();
     removeUnheldOutputs();
-    const toEuro = direction();
+    const [from, to] = [fromSelect.value, toSelect.value];
     const mode = vi.modes[modeSelect.value];
+    const rounding = mode === vi.modes.legal ? vi.roundings[roundingSelect.value] : vi.roundings.halfUp;
+    const euroDecimals = vi.triangulates(from, to) ? Number(euroDecimalsSelect.value) : vi.exactEuro;
     const name = file.name;
     progress.max = Math.max(file.size, 1);
     progress.value = 0;
     shownPercent = -1;
     setBusy(true);
     setStatus(`Conversione di ${name}: 0%`);
-    job = startJob({ type: 'convert', file, request: { toEuro, mode, conventions: conventions(), delimiter,
+    job = startJob({ type: 'convert', file, request: { from, to, mode, rounding, euroDecimals,
+                                                       conventions: conventions(), delimiter,
                                                        column: columnSelect.value } }, (m) => {
       if (m.type === 'progress') {
         progress.value = m.done;
@@ -280,7 +333,7 @@
       area.dataset.convertMs = String(m.convertMs);
       downloadUrl = URL.createObjectURL(m.blob);
       download.href = downloadUrl;
-      download.download = outputName(name, toEuro);
+      download.download = outputName(name, to);
       download.textContent = `Scarica ${download.download}`;
       download.hidden = false;
       setStatus(summaryOf(m, mode));
@@ -354,7 +407,7 @@
 
   fileInput.addEventListener('change', () => chooseFile(fileInput.files[0]));
   delimiterSelect.addEventListener('change', readHeader);
-  for (const control of [columnSelect, modeSelect, ...document.querySelectorAll('input[name="fileDirection"]')]) {
+  for (const control of [columnSelect, modeSelect, roundingSelect, euroDecimalsSelect]) {
     control.addEventListener('change', clearResult);
   }
   convertButton.addEventListener('click', convertFile);

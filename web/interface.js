@@ -4,9 +4,9 @@
 // modules, the modes, the separators, the names in the page's storage.
 //
 // A conversion is asked for with a request, { toEuro, mode, conventions }
-// and, for a file, { delimiter, column }: only this script turns it into the
-// modules' calls, so a request that grows (another currency, a rounding) is
-// written into the modules here alone.
+// and, for a file, { from, to, mode, rounding, euroDecimals, conventions,
+// delimiter, column }: only this script turns it into the modules' calls, so
+// a request that grows is written into the modules here alone.
 //
 // A classic script, not a module: a page opened from the disk loads no
 // module scripts. It defines self.valutrixInterface.
@@ -16,6 +16,32 @@ self.valutrixInterface = (() => {
   // The results an amount gets (vxt_start's mode): the window's, the
   // regulation's, or both side by side with their comparison.
   const modes = Object.freeze({ window: 0, legal: 1, audit: 2 });
+
+  // How a legal result is rounded (vxt_start's rounding): half up, the
+  // regulation's rule, or up, away from zero.
+  const roundings = Object.freeze({ halfUp: 0, up: 1 });
+  // The euro between two national currencies kept exact, or rounded to
+  // 3 to 9 decimals.
+  const exactEuro = -1;
+  const euroDecimalsRange = Object.freeze({ min: 3, max: 9 });
+
+  // The currencies a file converts between: the euro, then the national
+  // currencies as valutrix-convert --list-currencies lists them (in the order
+  // they joined the euro), with their names in Italian and the word that
+  // follows an amount in each (the output file's name).
+  const currencies = Object.freeze([
+    ['EUR', 'euro', 'euro'], ['ATS', 'scellino austriaco'], ['BEF', 'franco belga'], ['DEM', 'marco tedesco'],
+    ['ESP', 'peseta spagnola'], ['FIM', 'marco finlandese'], ['FRF', 'franco francese'],
+    ['IEP', 'sterlina irlandese'], ['ITL', 'lira italiana', 'lire'], ['LUF', 'franco lussemburghese'],
+    ['NLG', 'fiorino olandese'], ['PTE', 'scudo portoghese'], ['GRD', 'dracma greca'], ['SIT', 'tallero sloveno'],
+    ['CYP', 'sterlina cipriota'], ['MTL', 'lira maltese'], ['SKK', 'corona slovacca'], ['EEK', 'corona estone'],
+    ['LVL', 'lats lettone'], ['LTL', 'litas lituano'], ['HRK', 'kuna croata'], ['BGN', 'lev bulgaro'],
+  ].map(([code, name, unit]) => Object.freeze({ code, name, unit: unit || code })));
+  const currency = (code) => currencies.find((c) => c.code === code);
+  // Whether the pair is lire and euro, the one pair with the window's result.
+  const isLireEuro = (from, to) => (from === 'ITL' && to === 'EUR') || (from === 'EUR' && to === 'ITL');
+  // Whether the amount goes from one national currency through the euro to another.
+  const triangulates = (from, to) => from !== 'EUR' && to !== 'EUR';
 
   // The separators of a table, as bytes; byMark: the batch converter's own
   // choice by the decimal mark (';' where it is ',', else ',').
@@ -83,15 +109,27 @@ self.valutrixInterface = (() => {
     core._vx_set_conventions(s.point, s.separator, s.groups);
   }
 
-  // The table module (valutrix-table.js): a new file by `request`. Returns
-  // the separator used.
+  // The table module (valutrix-table.js): a new file by `request`, from
+  // `from` to `to` (codes; lire to euro where they are not given). Returns
+  // the separator used; throws on a request valutrix-convert refuses.
   function startFile(table, request) {
+    const from = request.from || 'ITL';
+    const to = request.to || 'EUR';
     const column = encoder.encode(String(request.column));
-    const s = put(table._vxt_input, () => table.HEAPU8, request.conventions, column);
-    return table._vxt_start(request.toEuro ? 1 : 0, request.mode | 0, request.delimiter, s.point,
-                            s.separator, s.groups, column.length);
+    const tail = new Uint8Array(6 + column.length);
+    tail.set(encoder.encode(from.slice(0, 3).padEnd(3)), 0);
+    tail.set(encoder.encode(to.slice(0, 3).padEnd(3)), 3);
+    tail.set(column, 6);
+    const s = put(table._vxt_input, () => table.HEAPU8, request.conventions, tail);
+    const rounding = request.rounding === undefined ? roundings.halfUp : request.rounding;
+    const euroDecimals = request.euroDecimals === undefined ? exactEuro : request.euroDecimals;
+    const used = table._vxt_start(request.mode | 0, rounding, euroDecimals, request.delimiter, s.point,
+                                  s.separator, s.groups, column.length);
+    if (used < 0) throw new Error(`no such conversion: ${from} to ${to}`);
+    return used;
   }
 
-  return Object.freeze({ modes, delimiters, detectable, storage, numberConventions, decimalMark,
+  return Object.freeze({ modes, roundings, exactEuro, euroDecimalsRange, currencies, currency, isLireEuro,
+                         triangulates, delimiters, detectable, storage, numberConventions, decimalMark,
                          defaultDelimiter, setWindowConventions, startFile });
 })();

@@ -8,8 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "core/currency.h"
 #include "core/extended.h"
 #include "core/locale_number.h"
+#include "core/request.h"
 #include "table/cell_text.h"
 #include "table/record_scanner.h"
 #include "table/table_converter.h"
@@ -75,6 +77,9 @@ int Take(table::TableStatus status) {
 
 const std::string kNoFile = "no file";
 
+// The length of a currency's code in the input buffer: "BGN".
+constexpr std::size_t kCodeSize = 3;
+
 }  // namespace
 
 extern "C" {
@@ -98,21 +103,27 @@ const char* vxt_header(std::size_t size, int delimiter) {
 std::size_t vxt_header_size() { return header.size(); }
 std::size_t vxt_header_count() { return headerCount; }
 
-int vxt_start(int toEuro, int mode, int delimiter, std::size_t pointSize, std::size_t separatorSize,
-    int groupsOfThree, std::size_t columnSize) {
+int vxt_start(int mode, int rounding, int euroDecimals, int delimiter, std::size_t pointSize,
+    std::size_t separatorSize, int groupsOfThree, std::size_t columnSize) {
     valutrix::InitFloatingPoint();
     const std::string_view given(input.data(), input.size());
     conventions = valutrix::web::ConventionsAt(given, pointSize, separatorSize, groupsOfThree);
+    const std::string_view rest = given.substr(valutrix::web::ConventionsSize(conventions));
+    converter.reset();
+    if (rest.size() < 2 * kCodeSize + columnSize) return -1;
+    const valutrix::Currency* from = valutrix::FindCurrency(rest.substr(0, kCodeSize));
+    const valutrix::Currency* to = valutrix::FindCurrency(rest.substr(kCodeSize, kCodeSize));
+    if (from == nullptr || to == nullptr) return -1;
     table::TableOptions options;
     using valutrix::Mode;
-    options.request = valutrix::ConversionRequest::LireEuro(
-        toEuro ? valutrix::Direction::ToEuro : valutrix::Direction::ToLire, mode == 2 ? Mode::Audit
-                                                                            : mode == 1
-                                                                                ? Mode::Legal
-                                                                                : Mode::Legacy);
+    options.request.from = from;
+    options.request.to = to;
+    options.request.mode = mode == 2 ? Mode::Audit : mode == 1 ? Mode::Legal : Mode::Legacy;
+    options.request.rounding = rounding == 1 ? valutrix::Rounding::Up : valutrix::Rounding::HalfUp;
+    options.request.euroDecimals = euroDecimals;
+    if (valutrix::CheckRequest(options.request) != valutrix::RequestProblem::None) return -1;
     options.delimiter = DelimiterFor(delimiter);
-    options.columns = {
-        std::string(given.substr(valutrix::web::ConventionsSize(conventions), columnSize))};
+    options.columns = {std::string(rest.substr(2 * kCodeSize, columnSize))};
     options.mark = valutrix::DecimalMarkOf(conventions);
     options.conventions = conventions;
     converter.emplace(options);

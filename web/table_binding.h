@@ -23,13 +23,21 @@ VX_EXPORT std::size_t vxt_header_size();
 VX_EXPORT std::size_t vxt_header_count();
 
 // Sets the number conventions as vx_set_conventions does, from the start of
-// the input buffer (valutrix::web::ConventionsAt), then `columnSize` bytes naming the amount column
-// (its header text, or its number from 1). Starts a new file: lire to euro when `toEuro`, in `mode`
-// (0 the window's, 1 legal, 2 audit), the result beside the source under the header name rule of
-// valutrix-convert, the separator `delimiter` (< 0: ';' where the decimal mark is ',', else ',').
-// Returns the separator used.
-VX_EXPORT int vxt_start(int toEuro, int mode, int delimiter, std::size_t pointSize,
-    std::size_t separatorSize, int groupsOfThree, std::size_t columnSize);
+// the input buffer (valutrix::web::ConventionsAt), then takes the source's
+// and the target's codes (three bytes each: "BGN", "EUR"), then `columnSize`
+// bytes naming the amount column (its header text, or its number from 1).
+// Starts a new file converting from the source to the target in `mode` (0
+// the window's, 1 legal, 2 audit), a legal result rounded by `rounding` (0
+// half up, 1 up), the euro between two national currencies rounded to
+// `euroDecimals` (-1: exact), the result beside the source under the header
+// name rule of valutrix-convert, the separator `delimiter` (< 0: ';' where
+// the decimal mark is ',', else ','). Returns the separator used, or -1 for
+// a request valutrix-convert refuses (a code it does not know, the same
+// currency twice, the window's result or the audit beside lire and euro, a
+// rounding for the window's result, euro decimals out of range or where the
+// euro is source or target); then no file is started.
+VX_EXPORT int vxt_start(int mode, int rounding, int euroDecimals, int delimiter,
+    std::size_t pointSize, std::size_t separatorSize, int groupsOfThree, std::size_t columnSize);
 
 // Converts the next `size` bytes of the input buffer (vxt_finish: the end
 // of the file). Returns 0, or 1 when the column is not in the header

@@ -44,7 +44,10 @@ const modeNames = { 0: 'window', 1: 'legal', 2: 'audit' };
 // valutrix-convert's standard output (bytes) and error lines for `input`
 // read from standard input.
 function nativeRun(input, c) {
-  const args = ['--csv', '--column', String(c.column), c.toEuro ? '--to-euro' : '--to-lire', ...modeArgs[c.mode || 0]];
+  const args = ['--csv', '--column', String(c.column),
+    ...(c.from ? ['--from', c.from, '--to', c.to] : [c.toEuro ? '--to-euro' : '--to-lire']), ...modeArgs[c.mode || 0]];
+  if (c.rounding) args.push('--rounding', c.rounding);
+  if (c.euroDecimals) args.push('--euro-decimals', String(c.euroDecimals));
   const delimiter = c.delimiter || c.detected;
   if (delimiter) args.push('--delimiter', delimiter === '\t' ? 'tab' : delimiter);
   const run = spawnSync(native, args, { input, env: { ...process.env, LC_ALL: locales[c.locale] }, maxBuffer: 1 << 30 });
@@ -67,13 +70,23 @@ const fileArea = (page) => ({
   file: page.getByLabel('File:'),
   delimiter: page.getByLabel('Separatore:'),
   column: page.getByLabel('Colonna:'),
+  from: page.getByLabel('Da:', { exact: true }),
+  to: page.getByLabel('A:', { exact: true }),
   mode: page.getByLabel('Modo:'),
+  rounding: page.getByLabel('Arrotondamento:'),
+  euroDecimals: page.getByLabel('Euro intermedi:'),
   convert: page.getByRole('button', { name: 'Converti il file' }),
   cancel: page.getByRole('button', { name: 'Annulla' }),
   progress: page.getByRole('progressbar', { name: 'Avanzamento della conversione' }),
   status: page.getByRole('status'),
   download: page.locator('#fileDownload'),
 });
+
+// The source and the target of a fixture: its own, or lire and euro.
+const pairOf = (c) => (c.from ? [c.from, c.to] : c.toEuro ? ['ITL', 'EUR'] : ['EUR', 'ITL']);
+// The word the output file's name ends in: the target's unit, as in the
+// converter's column header.
+const unitOf = (code) => ({ EUR: 'euro', ITL: 'lire' })[code] || code;
 
 // Chooses `name` (its bytes `data`) with the options of `c`, converts it and
 // returns the download's bytes, the messages shown and the status.
@@ -87,8 +100,12 @@ async function convertInPage(page, name, data, c) {
   await page.locator('#fileColumn option[value="1"]').waitFor({ state: 'attached' });
   const header = await f.status.textContent();
   await f.column.selectOption(String(c.column));
-  await page.getByLabel(c.toEuro ? 'da lire a euro' : 'da euro a lire').check();
+  const [from, to] = pairOf(c);
+  await f.from.selectOption(from);
+  await f.to.selectOption(to);
   await f.mode.selectOption(modeNames[c.mode || 0]);
+  if (c.rounding) await f.rounding.selectOption(c.rounding === 'up' ? 'up' : 'halfUp');
+  if (c.euroDecimals) await f.euroDecimals.selectOption(String(c.euroDecimals));
   await f.convert.click();
   await f.download.waitFor({ state: 'visible', timeout: 120000 });
   const [download] = await Promise.all([page.waitForEvent('download'), f.download.click()]);
@@ -115,6 +132,18 @@ const fixtures = [
     text: 'prodotto,prezzo lire,nota\npane,3500,x\nsale,"1.936,27","a; b"\n' },
   { name: 'a semicolon CSV under an English browser', locale: 'en-US', column: 2, toEuro: true, detected: ';',
     text: 'item;lire\nbread;3500\nsalt;1,936.27\n' },
+  // Other currencies: legal results only, rounded half up or up, through
+  // the euro kept exact or rounded.
+  { name: 'a BGN price list to euro', locale: 'it-IT', column: 2, from: 'BGN', to: 'EUR', mode: 1,
+    text: 'Articolo;Prezzo (BGN)\nPane;100\nVino;2000\nOlio;abc\nSale;1,955825\n' },
+  { name: 'a BGN price list to euro, rounded up', locale: 'it-IT', column: 2, from: 'BGN', to: 'EUR', mode: 1,
+    rounding: 'up', text: 'Articolo;Prezzo (BGN)\nPane;100\nVino;2000\nSale;1,955825\n' },
+  { name: 'DEM to ITL through the exact euro', locale: 'en-US', column: 2, from: 'DEM', to: 'ITL', mode: 1,
+    text: 'item,DEM\nbread,100\nwine,"1,955.83"\nsalt,0.01\n' },
+  { name: 'BEF to ITL through the euro to 3 decimals', locale: 'en-US', column: 2, from: 'BEF', to: 'ITL', mode: 1,
+    euroDecimals: 3, text: 'item,BEF\nbread,1000\nwine,40340\n' },
+  { name: 'euro to PTE', locale: 'it-IT', column: 2, from: 'EUR', to: 'PTE', mode: 1,
+    text: 'Articolo;euro\nPane;1,23456\nVino;-5\n' },
   { name: 'bars', locale: 'en-US', column: 'euro', toEuro: false, detected: '|',
     text: 'item|euro\nbread|1.81\n' },
   { name: 'a tie between two separators goes to the language\'s, Italian', locale: 'it-IT', column: 2, toEuro: true,
@@ -142,12 +171,12 @@ test('the file area converts as valutrix-convert --csv', async () => {
       assert.equal(got.bytes.toString('latin1'), expected.stdout.toString('latin1'), `${c.name}: the download`);
       const failures = expected.lines.filter((l) => /^line \d+/.test(l));
       assert.deepEqual(got.messages, failures, `${c.name}: the messages`);
-      if (failures.length > 0) assert.match(got.status, new RegExp(`\\b${failures.length} import`), c.name);
+      if (failures.length > 0) assert.match(got.status, new RegExp(`; ${failures.length} non si conver`), c.name);
       if (c.mode === 2) {
         const [, differing, compared] = expected.lines.at(-1).match(/^(\d+) of (\d+) amounts differ/);
         assert.match(got.status, new RegExp(`${differing} di ${compared} import[oi] differisc`), c.name);
       }
-      assert.equal(got.suggested, `listino in ${c.toEuro ? 'euro' : 'lire'}.csv`);
+      assert.equal(got.suggested, `listino in ${unitOf(pairOf(c)[1])}.csv`);
       if (c.detected) {
         const name = c.detected === '\t' ? 'tabulazione' : c.detected;
         assert.equal(got.header, `listino.csv: ${header.length} colonne, separatore ${name} (trovato nel file).`);
@@ -157,6 +186,53 @@ test('the file area converts as valutrix-convert --csv', async () => {
     assert.deepEqual(problems, []);
     await context.close();
   }
+});
+
+test('the currencies are valutrix-convert\'s; the choices follow the pair', async () => {
+  const listed = spawnSync(native, ['--list-currencies']).stdout.toString('utf8').trim().split('\n')
+    .map((line) => line.split('\t')[0]);
+  const context = await browser.newContext({ locale: 'it-IT' });
+  const page = await context.newPage();
+  await page.goto(server.url);
+  await page.waitForSelector('html[data-ready="true"]');
+  const f = fileArea(page);
+  for (const select of [f.from, f.to]) {
+    const codes = await select.locator('option').evaluateAll((options) => options.map((o) => o.value));
+    assert.deepEqual(codes, ['EUR', ...listed]);
+  }
+  // Lire to euro at first, the window's result, no rounding to choose.
+  assert.equal(await f.from.inputValue(), 'ITL');
+  assert.equal(await f.to.inputValue(), 'EUR');
+  assert.equal(await f.mode.inputValue(), 'window');
+  const state = () => page.evaluate(() => ({
+    modes: [...document.querySelectorAll('#fileMode option')].filter((o) => !o.disabled).map((o) => o.value),
+    mode: document.getElementById('fileMode').value,
+    rounding: !document.getElementById('fileRoundingRow').hidden,
+    euroDecimals: !document.getElementById('fileEuroDecimalsRow').hidden,
+    pair: [document.getElementById('fileFrom').value, document.getElementById('fileTo').value],
+  }));
+  const steps = [
+    { act: () => f.mode.selectOption('legal'),
+      want: { modes: ['window', 'legal', 'audit'], mode: 'legal', rounding: true, euroDecimals: false, pair: ['ITL', 'EUR'] } },
+    { act: () => f.mode.selectOption('audit'),
+      want: { modes: ['window', 'legal', 'audit'], mode: 'audit', rounding: false, euroDecimals: false, pair: ['ITL', 'EUR'] } },
+    { act: () => f.from.selectOption('BGN'),
+      want: { modes: ['legal'], mode: 'legal', rounding: true, euroDecimals: false, pair: ['BGN', 'EUR'] } },
+    { act: () => f.to.selectOption('DEM'),
+      want: { modes: ['legal'], mode: 'legal', rounding: true, euroDecimals: true, pair: ['BGN', 'DEM'] } },
+    // The same currency on both sides: the other side takes the one it had.
+    { act: () => f.from.selectOption('DEM'),
+      want: { modes: ['legal'], mode: 'legal', rounding: true, euroDecimals: true, pair: ['DEM', 'BGN'] } },
+    { act: () => f.to.selectOption('DEM'),
+      want: { modes: ['legal'], mode: 'legal', rounding: true, euroDecimals: true, pair: ['BGN', 'DEM'] } },
+    { act: async () => { await f.from.selectOption('EUR'); await f.to.selectOption('ITL'); },
+      want: { modes: ['window', 'legal', 'audit'], mode: 'legal', rounding: true, euroDecimals: false, pair: ['EUR', 'ITL'] } },
+  ];
+  for (const step of steps) {
+    await step.act();
+    assert.deepEqual(await state(), step.want);
+  }
+  await context.close();
 });
 
 // The names of the files in the page's storage for converted files.
@@ -414,7 +490,9 @@ test('the file area from the keyboard alone: Tab from the window, the file choos
   await page.keyboard.press('ArrowDown');
   assert.equal(await page.locator('#fileColumn').inputValue(), '2');
   await page.keyboard.press('Tab');
-  assert.equal(await focused(), 'euro');
+  assert.equal(await focused(), 'fileFrom');
+  await page.keyboard.press('Tab');
+  assert.equal(await focused(), 'fileTo');
   await page.keyboard.press('Tab');
   assert.equal(await focused(), 'fileMode');
   await page.keyboard.press('Tab');
