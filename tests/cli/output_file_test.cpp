@@ -102,6 +102,8 @@ TEST(OutputFile, FollowsLinksAndKeepsThem) {
 
 TEST(OutputFile, WritesDevicesAndFifosDirectly) {
     const std::string dir = ScratchDir();
+#ifndef VALUTRIX_EMULATOR_WITHOUT_THREADS
+    // The FIFO's reader is a thread of this test.
     const std::string fifo = dir + "/fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     std::string read;
@@ -112,6 +114,9 @@ TEST(OutputFile, WritesDevicesAndFifosDirectly) {
     EXPECT_EQ(read, kOut);
     EXPECT_TRUE(S_ISFIFO(StatOf(fifo).st_mode));
     EXPECT_EQ(FilesIn(dir), std::vector<std::string>{"fifo"});
+#else
+    std::printf("FIFO: skipped (the emulator cannot run the reader's thread)\n");
+#endif
 
     if (geteuid() == 0 && mknod((dir + "/null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
         const Result n = Convert(dir + "/null");
@@ -119,7 +124,11 @@ TEST(OutputFile, WritesDevicesAndFifosDirectly) {
         const struct stat st = StatOf(dir + "/null");
         EXPECT_TRUE(S_ISCHR(st.st_mode));
         EXPECT_EQ(st.st_rdev, makedev(1, 3));
+#ifndef VALUTRIX_EMULATOR_WITHOUT_THREADS
         EXPECT_EQ(FilesIn(dir).size(), 2u);
+#else
+        EXPECT_EQ(FilesIn(dir), std::vector<std::string>{"null"});
+#endif
     } else {
         std::printf("character device: skipped (needs root)\n");
     }

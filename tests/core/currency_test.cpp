@@ -549,6 +549,9 @@ TEST(Currencies, SaysWhatKindOfFailure) {
 // Many threads at once, each with its own mark and conventions, give what one
 // thread gives.
 TEST(Currencies, ConvertsFromManyThreadsAtOnce) {
+#ifdef VALUTRIX_EMULATOR_WITHOUT_THREADS
+    GTEST_SKIP() << "the emulator that runs this target's tests cannot run a second thread";
+#endif
     const std::vector<std::string> texts = {"100", "1,70", "2000", "-150", "1.000,50", "abc"};
     const std::vector<ConversionRequest> requests = {Legal("BGN", "EUR"), Legal("EUR", "DEM"),
         Legal("DEM", "ITL", Rounding::Up, 4), ConversionRequest{},

@@ -331,6 +331,9 @@ bool operator==(const Outcome& a, const Outcome& b) {
 }
 
 TEST(LibraryThreads, EachThreadGetsWhatOneThreadGets) {
+#ifdef VALUTRIX_EMULATOR_WITHOUT_THREADS
+    GTEST_SKIP() << "the emulator that runs this target's tests cannot run a second thread";
+#endif
     const std::vector<std::string> texts = Texts();
     std::vector<std::vector<Outcome>> alone;
     for (const Setting& s : kSettings) alone.push_back(ConvertAll(s, texts));
