@@ -172,10 +172,9 @@ test('the site\'s scripts parse to the same code as their sources', () => {
     ['const o = { a: `${{ b: 1 }.b}` }; if (o) /x/.test(`}`) /* end */', ['end']],
   ];
   const compact = (text) => execFileSync('python3', ['-c',
-    'import importlib.util, sys\n' +
-    `spec = importlib.util.spec_from_file_location("site", ${JSON.stringify(path.join(root, 'web/make-site.py'))})\n` +
-    'site = importlib.util.module_from_spec(spec); spec.loader.exec_module(site)\n' +
-    'sys.stdout.write(site.compact(sys.stdin.read(), True))'], { input: text, encoding: 'utf8' });
+    'import runpy, sys\n' +
+    `site = runpy.run_path(${JSON.stringify(path.join(root, 'web/make-site.py'))})\n` +
+    "sys.stdout.write(site['compact'](sys.stdin.read(), True))"], { input: text, encoding: 'utf8' });
   for (const [snippet, gone] of snippets) {
     const out = compact(snippet);
     assert.equal(tree(out), tree(snippet), `${snippet}\n->\n${out}`);
