@@ -178,23 +178,6 @@ TEST(TableCommand, RejectsAColumnThatIsNotThere) {
     }
 }
 
-void WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::vector<std::string> FilesIn(const std::string& dir) {
-    std::vector<std::string> names;
-    if (DIR* d = opendir(dir.c_str())) {
-        while (const dirent* e = readdir(d)) {
-            const std::string name = e->d_name;
-            if (name != "." && name != "..") names.push_back(name);
-        }
-        closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 void RemoveDir(const std::string& dir) {
     for (const std::string& name : FilesIn(dir)) unlink((dir + "/" + name).c_str());
     rmdir(dir.c_str());
