@@ -97,8 +97,8 @@ async function header(core, m, reply) {
 // direction and mode through the module while the user picks the options.
 // The browser compiles the module quickly at first and optimises the code
 // that runs hot later, on another thread; without this, that optimisation
-// runs during the user's conversion and takes a core from it (a quarter of a
-// second of a 60 MB file's conversion on a two-core machine).
+// runs during the user's conversion and takes a core from it, which a
+// machine of few cores feels (bench/README.md).
 let warmedUp = false;
 function warmUp(core, m) {
   if (warmedUp) return;
