@@ -102,12 +102,15 @@ web:
 	@scripts/install-deps.sh web
 	@$(MAKE) --no-print-directory web-site
 
+# An emscripten build of a preset (web, js): configured by emcmake, then
+# built. Debian's emscripten finds its node modules (acorn) only through
+# NODE_PATH.
+emscripten-build = emcmake cmake --preset $(1) >/dev/null && cmake --build --preset $(1) -j $(JOBS)
+web-site js-package: export NODE_PATH := $(or $(NODE_PATH),/usr/share/nodejs)
+
 # The build of web without the set-up, for the commands that did it already.
-# Debian's emscripten finds its node modules (acorn) only through NODE_PATH.
-web-site: export NODE_PATH := $(or $(NODE_PATH),/usr/share/nodejs)
 web-site:
-	emcmake cmake --preset web >/dev/null
-	cmake --build --preset web -j $(JOBS)
+	$(call emscripten-build,web)
 
 web-npm:
 	cd web && npm ci --no-audit --no-fund --loglevel=error
@@ -140,10 +143,8 @@ js:
 	@scripts/install-deps.sh web
 	@$(MAKE) --no-print-directory js-package
 
-js-package: export NODE_PATH := $(or $(NODE_PATH),/usr/share/nodejs)
 js-package:
-	emcmake cmake --preset js >/dev/null
-	cmake --build --preset js -j $(JOBS)
+	$(call emscripten-build,js)
 
 test-js: js
 	cmake --preset dev >/dev/null

@@ -502,13 +502,9 @@ long PeakKilobytesForOneLongLine(std::size_t bytes) {
 }
 
 // A line of 64 MiB takes no more memory than one of 2 MiB: what is over the
-// limit is passed over, not kept. Compared within one run, so that a
-// sanitizer's own memory cancels out.
+// limit is passed over, not kept.
 TEST(ConvertCommand, KeepsMemoryConstantOnLongLines) {
-    const long small = PeakKilobytesForOneLongLine(2 * kLineLimit);
-    const long large = PeakKilobytesForOneLongLine(64 * kLineLimit);
-    ASSERT_GT(small, 0);
-    EXPECT_LT(large - small, 4 * 1024) << small << " kB against " << large << " kB";
+    ExpectPeakFlatPastTheLimit(kLineLimit, PeakKilobytesForOneLongLine);
 }
 
 }  // namespace

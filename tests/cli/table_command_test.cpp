@@ -358,13 +358,9 @@ long PeakKilobytesForOneLongRecord(std::size_t bytes) {
 }
 
 // A record of 64 MiB takes no more memory than one of 2 MiB: past the limit
-// it goes through as it comes. Compared within one run, so that a
-// sanitizer's own memory cancels out.
+// it goes through as it comes.
 TEST(TableCommand, KeepsMemoryConstantOnLongRecords) {
-    const long small = PeakKilobytesForOneLongRecord(2 * kRecordLimit);
-    const long large = PeakKilobytesForOneLongRecord(64 * kRecordLimit);
-    ASSERT_GT(small, 0);
-    EXPECT_LT(large - small, 4 * 1024) << small << " kB against " << large << " kB";
+    ExpectPeakFlatPastTheLimit(kRecordLimit, PeakKilobytesForOneLongRecord);
 }
 
 // ---- random tables ------------------------------------------------------------
