@@ -93,7 +93,8 @@ test-arches: build
 # behaviour in HTML, the whole site in build/web/site, installable and
 # offline. test-web runs the WebAssembly core in Node against the dev build's
 # (x87) converter on the generated amount texts, then the page's tests in the
-# system's Chromium, headless, driven by playwright-core (web/package-lock.json).
+# system's Chromium, headless, driven by playwright-core (web/package-lock.json);
+# web/run.sh runs both, and the benchmarks of bench-web.
 .PHONY: web test-web web-site web-npm
 WEB_TEXTS ?= 200000
 
@@ -101,12 +102,15 @@ web:
 	@scripts/install-deps.sh web
 	@$(MAKE) --no-print-directory web-site
 
+# An emscripten build of a preset (web, js): configured by emcmake, then
+# built. Debian's emscripten finds its node modules (acorn) only through
+# NODE_PATH.
+emscripten-build = emcmake cmake --preset $(1) >/dev/null && cmake --build --preset $(1) -j $(JOBS)
+web-site js-package: export NODE_PATH := $(or $(NODE_PATH),/usr/share/nodejs)
+
 # The build of web without the set-up, for the commands that did it already.
-# Debian's emscripten finds its node modules (acorn) only through NODE_PATH.
-web-site: export NODE_PATH := $(or $(NODE_PATH),/usr/share/nodejs)
 web-site:
-	emcmake cmake --preset web >/dev/null
-	cmake --build --preset web -j $(JOBS)
+	$(call emscripten-build,web)
 
 web-npm:
 	cd web && npm ci --no-audit --no-fund --loglevel=error
@@ -119,28 +123,12 @@ WEB_BENCH_TEXTS ?= 200000
 bench-web:
 	@scripts/install-deps.sh bench web
 	@$(MAKE) --no-print-directory web-site web-npm
-	cmake --preset bench >/dev/null
-	cmake --build --preset bench -j $(JOBS) --target valutrix-binding-bench valutrix-convert
-	cmake --preset dev >/dev/null
-	cmake --build --preset dev -j $(JOBS) --target amount-texts
-	mkdir -p build/web/bench
-	build/dev/tests/e2e/amount-texts --to-euro --mark . --count $(WEB_BENCH_TEXTS) >build/web/bench/lire.txt
-	build/dev/tests/e2e/amount-texts --to-lire --mark . --count $(WEB_BENCH_TEXTS) >build/web/bench/euro.txt
-	node web/bench/page-bench.js build/web/site build/web/bench/lire.txt build/web/bench/euro.txt \
-	  build/bench/bench/valutrix-binding-bench
-	test -f build/web/bench/table.csv || python3 bench/make_table.py build/web/bench/table.csv build/web/bench/amounts.txt
-	node web/bench/files-bench.js build/web/site build/bench/cli/valutrix-convert build/web/bench/table.csv importo
+	JOBS=$(JOBS) web/run.sh bench $(WEB_BENCH_TEXTS)
 
 test-web:
 	@scripts/install-deps.sh web
 	@$(MAKE) --no-print-directory web-site web-npm
-	cmake --preset dev >/dev/null
-	cmake --build --preset dev -j $(JOBS) --target valutrix-convert amount-texts
-	tests/e2e/compare-converters.sh --reference build/dev/cli/valutrix-convert \
-	  --candidate build/web/node/valutrix-convert --texts build/dev/tests/e2e/amount-texts --count $(WEB_TEXTS)
-	SITE=$(CURDIR)/build/web/site CONVERT=$(CURDIR)/build/dev/cli/valutrix-convert \
-	  NODE_CONVERT=$(CURDIR)/build/web/node/valutrix-convert SITE_BUILD=$(CURDIR)/build/web \
-	  node --test --test-concurrency=1 web/tests/
+	JOBS=$(JOBS) web/run.sh test $(WEB_TEXTS)
 
 # The library's npm package (lib/js): the C library over the core in
 # WebAssembly, packed by npm into build/js/valutrix-VERSION.tgz (CMake preset
@@ -155,10 +143,8 @@ js:
 	@scripts/install-deps.sh web
 	@$(MAKE) --no-print-directory js-package
 
-js-package: export NODE_PATH := $(or $(NODE_PATH),/usr/share/nodejs)
 js-package:
-	emcmake cmake --preset js >/dev/null
-	cmake --build --preset js -j $(JOBS)
+	$(call emscripten-build,js)
 
 test-js: js
 	cmake --preset dev >/dev/null

@@ -14,31 +14,18 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
-build=$(cd "${1:?usage: $0 <builddir>}" && pwd)
-convert="$build/cli/valutrix-convert"
-[[ -x "$convert" ]] || { echo "batch: $convert is not built" >&2; exit 1; }
-command -v mawk >/dev/null || { echo "batch: mawk is not installed" >&2; exit 1; }
+source "$here/common.sh"
+bench_start batch "${1:?usage: $0 <builddir>}"
+bench_need mawk
 runs=${BATCH_RUNS:-3}
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/valutrix-batch.XXXXXX")
-trap 'rm -rf "$work"' EXIT
 
 python3 "$here/report.py" batch-input "$work/1M.txt"
 head -n 100000 "$work/1M.txt" >"$work/100k.txt"
 
-# Median "seconds maxrss_kb" of $runs runs of a command over a file.
-timed() {
-    local input=$1 output=$2
-    shift 2
-    for ((i = 0; i < runs; i++)); do
-        LC_ALL=C python3 "$here/timed.py" "$input" "$output" "$@"
-    done | sort -n | awk -v n="$runs" 'NR == int((n + 1) / 2)'
-}
-
 echo "== batch converter vs mawk (LC_ALL=C, median of $runs runs, load average $(cut -d' ' -f1-3 /proc/loadavg))"
-read -r ours_1m rss_1m < <(timed "$work/1M.txt" "$work/ours.txt" "$convert" --to-euro)
-read -r mawk_1m mawk_rss < <(timed "$work/1M.txt" "$work/mawk.txt" mawk '{printf "%.2f\n", $1/1936.27}')
-read -r ours_100k rss_100k < <(timed "$work/100k.txt" "$work/ours-100k.txt" "$convert" --to-euro)
+read -r ours_1m rss_1m < <(timed "$runs" "$work/1M.txt" "$work/ours.txt" "$convert" --to-euro)
+read -r mawk_1m mawk_rss < <(timed "$runs" "$work/1M.txt" "$work/mawk.txt" mawk '{printf "%.2f\n", $1/1936.27}')
+read -r ours_100k rss_100k < <(timed "$runs" "$work/100k.txt" "$work/ours-100k.txt" "$convert" --to-euro)
 
 lines_ours=$(wc -l <"$work/ours.txt")
 lines_mawk=$(wc -l <"$work/mawk.txt")

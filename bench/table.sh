@@ -6,8 +6,9 @@
 #   the line mode converting the amount column alone (cut out beforehand),
 #   and the same table read as leva (--from BGN, the legal result).
 # All run with LC_ALL=C, so all write '.' as the decimal mark. Reports the
-# median wall time of TABLE_RUNS runs (default 3; Miller MLR_RUNS, default 1,
-# as it takes many seconds), the ratios of one run of this script, and the
+# median wall time of TABLE_RUNS rounds (default 3; a round runs each mode
+# of the converter once, in turn; Miller MLR_RUNS, default 1, as it takes
+# many seconds), the ratios of one run of this script, and the
 # peak resident memory (GNU time) on the file and on a tenth of it.
 #
 #   bench/table.sh <builddir>
@@ -16,36 +17,31 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
-build=$(cd "${1:?usage: $0 <builddir>}" && pwd)
-convert="$build/cli/valutrix-convert"
-[[ -x "$convert" ]] || { echo "table: $convert is not built" >&2; exit 1; }
-command -v mlr >/dev/null || { echo "table: mlr (Debian's miller) is not installed" >&2; exit 1; }
+source "$here/common.sh"
+bench_start table "${1:?usage: $0 <builddir>}"
+bench_need mlr "mlr (Debian's miller)"
 runs=${TABLE_RUNS:-3}
 mlr_runs=${MLR_RUNS:-1}
 records=${TABLE_RECORDS:-1000000}
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/valutrix-table.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-
 python3 "$here/make_table.py" "$work/table.csv" "$work/amounts.txt" "$records"
 python3 "$here/make_table.py" "$work/small.csv" "$work/small.txt" $((records / 10))
 
-# Median "seconds maxrss_kb" of $1 runs of a command over a file.
-timed() {
-    local n=$1 input=$2 output=$3
-    shift 3
-    for ((i = 0; i < n; i++)); do
-        LC_ALL=C python3 "$here/timed.py" "$input" "$output" "$@"
-    done | sort -n | awk -v n="$n" 'NR == int((n + 1) / 2)'
-}
-
 table=("$convert" --csv --delimiter ';' --column importo --to-euro)
 echo "== table mode vs Miller and the line mode (LC_ALL=C, median of $runs runs, Miller $mlr_runs, load average $(cut -d' ' -f1-3 /proc/loadavg))"
-read -r t_table rss < <(timed "$runs" "$work/table.csv" "$work/ours.csv" "${table[@]}")
-read -r t_line _ < <(timed "$runs" "$work/amounts.txt" "$work/line.txt" "$convert" --to-euro)
-# The same file read as a lev price list: the legal result of another currency.
-read -r t_bgn rss_bgn < <(timed "$runs" "$work/table.csv" "$work/bgn.csv" \
-    "$convert" --csv --delimiter ';' --column importo --from BGN)
+# The three modes in rounds, table, line, leva, then again, so that each
+# ratio compares runs made under the same load; the median of each. The
+# leva run reads the same file as a lev price list: the legal result of
+# another currency.
+for ((round = 0; round < runs; round++)); do
+    timed_run "$work/table.csv" "$work/ours.csv" "${table[@]}" >>"$work/table.times"
+    timed_run "$work/amounts.txt" "$work/line.txt" "$convert" --to-euro >>"$work/line.times"
+    timed_run "$work/table.csv" "$work/bgn.csv" \
+        "$convert" --csv --delimiter ';' --column importo --from BGN >>"$work/bgn.times"
+done
+read -r t_table rss < <(median <"$work/table.times")
+read -r t_line _ < <(median <"$work/line.times")
+read -r t_bgn rss_bgn < <(median <"$work/bgn.times")
 read -r _ rss_small < <(timed 1 "$work/small.csv" "$work/small-out.csv" "${table[@]}")
 read -r t_mlr mlr_rss < <(timed "$mlr_runs" "$work/table.csv" "$work/mlr.csv" \
     mlr --csv --ifs ';' --ofs ';' put '$euro = fmtnum(roundm($importo / 1936.27, 0.01), "%.2f")')

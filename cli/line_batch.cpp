@@ -13,8 +13,10 @@ namespace valutrix::cli {
 namespace {
 
 constexpr std::size_t kInputBlock = 64 * 1024;
-constexpr std::string_view kLineTooLong = "the line is longer than 1048576 bytes; it was skipped.";
-static_assert(kLineLimit == 1048576, "the message and the help name the limit");
+constexpr std::string_view kLineTooLongBefore = "the line is longer than ";
+constexpr std::string_view kLineTooLongAfter = " bytes; it was skipped.";
+constexpr std::string_view kLineTooLong =
+    table::kJoinedText<kLineTooLongBefore, table::kRecordLimitText, kLineTooLongAfter>;
 
 }  // namespace
 

@@ -14,11 +14,13 @@
 #include <string>
 #include <string_view>
 
+#include "table/record_limit.h"
+
 namespace valutrix::cli {
 
-// The longest line that is converted, without its line end: far above the
-// 32767 characters that the window's field holds.
-inline constexpr std::size_t kLineLimit = 1024 * 1024;
+// The longest line that is converted, without its line end: that of a
+// table's record, so that both modes hold the same text whole.
+inline constexpr std::size_t kLineLimit = table::kRecordLimit;
 
 class LineSplitter {
 public:

@@ -10,7 +10,7 @@
 //
 // It streams: input is read in fixed blocks and output gathered in fixed
 // buffers, so memory grows neither with the number of lines nor with their
-// length: a line or a record is kept whole only up to 1 MiB.
+// length: a line or a record is kept whole only up to table::kRecordLimit.
 #include <unistd.h>
 
 #include <cstdio>
@@ -30,6 +30,7 @@
 #include "core/locale_state.h"
 #include "core/request.h"
 #include "table/cell_text.h"
+#include "table/record_limit.h"
 
 #ifndef VALUTRIX_VERSION
 #error "VALUTRIX_VERSION is set by cli/CMakeLists.txt from the project version"
@@ -39,22 +40,19 @@ namespace {
 
 using namespace valutrix::cli;
 
-constexpr std::string_view kUsage =
+// The usage lines open both the usage error and the help; the help names the
+// line and record limit by its text (table/record_limit.h).
+constexpr std::string_view kUsageLines =
     "Usage: valutrix-convert --to-euro [AMOUNT...]\n"
     "       valutrix-convert --to-lire [AMOUNT...]\n"
     "       valutrix-convert --legal|--audit --to-euro|--to-lire [AMOUNT...]\n"
     "       valutrix-convert --csv --column COLUMN [OPTION...] --to-euro|--to-lire [FILE...]\n"
     "       valutrix-convert [--from CODE] [--to CODE] [OPTION...] [AMOUNT...]\n"
-    "       valutrix-convert --list-currencies\n"
-    "Try 'valutrix-convert --help' for more information.\n";
+    "       valutrix-convert --list-currencies\n";
+constexpr std::string_view kUsageHint = "Try 'valutrix-convert --help' for more information.\n";
+constexpr std::string_view kUsage = valutrix::table::kJoinedText<kUsageLines, kUsageHint>;
 
-constexpr std::string_view kHelp =
-    "Usage: valutrix-convert --to-euro [AMOUNT...]\n"
-    "       valutrix-convert --to-lire [AMOUNT...]\n"
-    "       valutrix-convert --legal|--audit --to-euro|--to-lire [AMOUNT...]\n"
-    "       valutrix-convert --csv --column COLUMN [OPTION...] --to-euro|--to-lire [FILE...]\n"
-    "       valutrix-convert [--from CODE] [--to CODE] [OPTION...] [AMOUNT...]\n"
-    "       valutrix-convert --list-currencies\n"
+constexpr std::string_view kHelpLines =
     "Converts amounts between Italian lire and euro at the fixed rate of\n"
     "1936.27 lire to the euro, with the same results as the Valutrix window,\n"
     "and between the euro and every currency it replaced by the regulation.\n"
@@ -96,7 +94,9 @@ constexpr std::string_view kHelp =
     "fails, with 'valutrix-convert: line N: MESSAGE' on standard error, where N\n"
     "is the input line (or the amount's place among the AMOUNT arguments).\n"
     "Numbers follow the locale's decimal separator (LC_ALL, LC_NUMERIC, LANG).\n"
-    "A line longer than 1048576 bytes is skipped and reported as a failure.\n"
+    "A line longer than ";
+constexpr std::string_view kHelpTables =
+    " bytes is skipped and reported as a failure.\n"
     "\n"
     "Tables (CSV, TSV): with --csv the arguments are FILEs, read one after the\n"
     "other ('-' or none: standard input), each with its own header.\n"
@@ -115,7 +115,9 @@ constexpr std::string_view kHelp =
     "quoting, line ends, a byte-order mark, any encoding. A cell that fails\n"
     "gets an empty result and 'valutrix-convert: [FILE: ]line N, column\n"
     "'NAME': MESSAGE', N being the record's first line; a record with fewer\n"
-    "fields than the header, or longer than 1048576 bytes, is kept as it is\n"
+    "fields than the header, or longer than ";
+constexpr std::string_view kHelpEnd =
+    " bytes, is kept as it is\n"
     "and reported. A column that is not there is a usage error.\n"
     "  $ printf 'Articolo;Prezzo (lire)\\n\"Pane; 1 kg\";3500\\n' |\n"
     "      LC_ALL=it_IT.UTF-8 valutrix-convert --csv --column 'Prezzo (lire)' --to-euro\n"
@@ -124,6 +126,8 @@ constexpr std::string_view kHelp =
     "\n"
     "Exit status: 0 when every amount converted, 1 when any failed (or input\n"
     "or output failed), 2 for a usage error.\n";
+constexpr std::string_view kHelp = valutrix::table::kJoinedText<kUsageLines, kHelpLines,
+    valutrix::table::kRecordLimitText, kHelpTables, valutrix::table::kRecordLimitText, kHelpEnd>;
 
 int UsageError(std::string_view problem) {
     std::string text(kProgram);

@@ -25,17 +25,20 @@ struct Totals {
     std::uint64_t differing = 0;
 };
 
-void WriteMessages(std::string_view file, std::vector<table::TableMessage>& messages, Output& err) {
-    for (const table::TableMessage& m : messages) {
-        err.Append(kProgram);
+// "valutrix-convert: [FILE: ]TEXT", a line of standard error.
+void WriteMessage(std::string_view file, std::string_view text, Output& err) {
+    err.Append(kProgram);
+    err.Append(": ");
+    if (!file.empty()) {
+        err.Append(table::VisibleText(file));
         err.Append(": ");
-        if (!file.empty()) {
-            err.Append(table::VisibleText(file));
-            err.Append(": ");
-        }
-        err.Append(m.Text());
-        err.Append('\n');
     }
+    err.Append(text);
+    err.Append('\n');
+}
+
+void WriteMessages(std::string_view file, std::vector<table::TableMessage>& messages, Output& err) {
+    for (const table::TableMessage& m : messages) WriteMessage(file, m.Text(), err);
     messages.clear();
 }
 
@@ -84,14 +87,7 @@ int ConvertFile(const table::TableOptions& tableOptions, int fd, std::string_vie
             std::string_view(block, static_cast<std::size_t>(n)), converted, messages));
     }
     if (columnError) {
-        err.Append(kProgram);
-        err.Append(": ");
-        if (!file.empty()) {
-            err.Append(table::VisibleText(file));
-            err.Append(": ");
-        }
-        err.Append(converter.ColumnError());
-        err.Append('\n');
+        WriteMessage(file, converter.ColumnError(), err);
         return kExitUsage;
     }
     if (const std::string_view end = converter.LineEndToClose(); !end.empty()) close = end;

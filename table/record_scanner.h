@@ -33,10 +33,9 @@
 #include <string_view>
 #include <vector>
 
-namespace valutrix::table {
+#include "table/record_limit.h"
 
-// The longest record held whole, without its line end: that of a line.
-inline constexpr std::size_t kRecordLimit = 1024 * 1024;
+namespace valutrix::table {
 
 // One field of a record: bytes [begin, end) of the record's bytes, its
 // quotes included.

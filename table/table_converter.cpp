@@ -9,8 +9,13 @@ namespace valutrix::table {
 
 namespace {
 
+constexpr std::string_view kLongRecordBefore = "the record is longer than ";
+constexpr std::string_view kLongRecordAfter = " bytes; it was passed through unchanged.";
 constexpr std::string_view kLongRecord =
-    "the record is longer than 1048576 bytes; it was passed through unchanged.";
+    kJoinedText<kLongRecordBefore, kRecordLimitText, kLongRecordAfter>;
+constexpr std::string_view kLongHeaderBefore = "the header is longer than ";
+constexpr std::string_view kBytes = " bytes";
+constexpr std::string_view kLongHeader = kJoinedText<kLongHeaderBefore, kRecordLimitText, kBytes>;
 constexpr std::string_view kUnclosedQuote =
     "the quote that opens on this line does not close; the rest of the input was passed "
     "through unchanged.";
@@ -166,10 +171,8 @@ void TableConverter::OnRecord(const Record& record) {
 void TableConverter::OnLongRecordBytes(std::string_view bytes) {
     if (status_ != TableStatus::Converting) return;
     if (!headerDone_) {
-        {
-            FailColumns("the header is longer than 1048576 bytes");
-            return;
-        }
+        FailColumns(std::string(kLongHeader));
+        return;
     }
     out_->append(bytes);
     // A long record's last piece holds its line end, if it has one.

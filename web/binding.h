@@ -32,8 +32,8 @@ VX_EXPORT const char* vx_convert(std::size_t size, int toEuro);
 VX_EXPORT std::size_t vx_outcome_size();
 
 // Where the binding keeps that length, for a caller to whom a call costs
-// more than reading memory (in Chromium a call from JavaScript into the
-// module costs more than a tenth of a conversion). The address stays.
+// more than reading memory (JavaScript, for which a call into the module is
+// a sizeable part of a conversion). The address stays.
 VX_EXPORT const std::uint32_t* vx_outcome_size_at();
 
 }  // extern "C"

@@ -29,8 +29,8 @@ const kBlock = 4 << 20;
 // The output held before it becomes a Blob.
 const kPending = 16 << 20;
 // The first bytes in which the header is looked for: the longest record the
-// table layer holds whole, and its line end.
-const kHeaderBytes = (1 << 20) + 2;
+// table layer holds whole (the module's own limit), and its line end.
+const headerBytes = (core) => core._vxt_record_limit() + 2;
 
 let modulePromise = null;
 function tableModule() {
@@ -74,7 +74,7 @@ function looksLikeText(bytes) {
 // batch converter's own choice for these conventions first among equals.
 async function header(core, m, reply) {
   if (m.file.size === 0) { reply({ type: 'refused', reason: 'empty' }); return; }
-  const bytes = new Uint8Array(await m.file.slice(0, kHeaderBytes).arrayBuffer());
+  const bytes = new Uint8Array(await m.file.slice(0, headerBytes(core)).arrayBuffer());
   if (!looksLikeText(bytes)) { reply({ type: 'refused', reason: 'binary' }); return; }
   let delimiter = m.delimiter;
   let columns;
@@ -97,8 +97,8 @@ async function header(core, m, reply) {
 // direction and mode through the module while the user picks the options.
 // The browser compiles the module quickly at first and optimises the code
 // that runs hot later, on another thread; without this, that optimisation
-// runs during the user's conversion and takes a core from it (a quarter of a
-// second of a 60 MB file's conversion on a two-core machine).
+// runs during the user's conversion and takes a core from it, which a
+// machine of few cores feels (bench/README.md).
 let warmedUp = false;
 function warmUp(core, m) {
   if (warmedUp) return;

@@ -55,8 +55,9 @@ self.{variable} = (() => {{
   }}
   // The loader's instantiateWasm: the module compiled and instantiated at
   // once, within the loader's own call, so that the page is ready as soon as
-  // its scripts have run. Compiled asynchronously, it took ten times as long
-  // from the page's start: its result waits for the main thread's next task.
+  // its scripts have run. Compiled asynchronously, its result waits for the
+  // main thread's next task, which comes late in a page that is loading
+  // (bench/README.md has the figures).
   // A browser that limits what its main thread compiles at once (RangeError)
   // gets it asynchronously.
   const instantiate = (imports, receive) => {{

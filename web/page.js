@@ -235,8 +235,8 @@ ValutrixCore({ wasmBinary: self.valutrixCoreWasm.bytes, instantiateWasm: self.va
 
   // A result is ASCII (digits, sign, exponent and a one-byte decimal mark)
   // and at most 20 bytes long: String.fromCharCode with a byte per argument
-  // makes it several times faster than the decoder, which calls into the
-  // browser, or than joining a string per byte.
+  // makes it in one call, where the decoder calls into the browser and
+  // joining makes a string per byte (bench/README.md).
   function asciiText(h, i, n) {
     switch (n) {
       case 0: return '';
@@ -295,8 +295,8 @@ ValutrixCore({ wasmBinary: self.valutrixCoreWasm.bytes, instantiateWasm: self.va
     return decoder.decode(heap.subarray(at, end));
   }
 
-  // The outcome's length is read where the core keeps it: in Chromium a
-  // call into the module costs more than a tenth of a conversion.
+  // The outcome's length is read where the core keeps it: a call into the
+  // module costs far more than reading its memory (bench/README.md).
   const outcomeSizeAt = core._vx_outcome_size_at() >> 2;
 
   // The outcome of one conversion: { text } or { error }.

@@ -102,6 +102,7 @@ const char* vxt_header(std::size_t size, int delimiter) {
 
 std::size_t vxt_header_size() { return header.size(); }
 std::size_t vxt_header_count() { return headerCount; }
+std::size_t vxt_record_limit() { return table::kRecordLimit; }
 
 int vxt_start(int mode, int rounding, int euroDecimals, int delimiter, std::size_t pointSize,
     std::size_t separatorSize, int groupsOfThree, std::size_t columnSize) {

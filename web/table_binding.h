@@ -22,6 +22,10 @@ VX_EXPORT const char* vxt_header(std::size_t size, int delimiter);
 VX_EXPORT std::size_t vxt_header_size();
 VX_EXPORT std::size_t vxt_header_count();
 
+// The longest record the table layer holds whole, without its line end
+// (table::kRecordLimit): the worker reads the header within it.
+VX_EXPORT std::size_t vxt_record_limit();
+
 // Sets the number conventions as vx_set_conventions does, from the start of
 // the input buffer (valutrix::web::ConventionsAt), then takes the source's
 // and the target's codes (three bytes each: "BGN", "EUR"), then `columnSize`

@@ -26,6 +26,7 @@
 #include "core/extended.h"
 #include "core/locale_number.h"
 #include "core/message.h"
+#include "table/record_limit.h"
 #include "tests/cli/converter_process.h"
 
 namespace {
@@ -396,15 +397,18 @@ TEST(ConvertCommand, LegalAndAuditExcludeEachOther) {
             << r.err;
     }
     const Result help = RunConverter({"--help"}, kItalian, "");
-    for (const char* text : {"--legal", "--audit", "1103/97", "1048576"}) {
+    for (const std::string_view text : {std::string_view("--legal"), std::string_view("--audit"),
+             std::string_view("1103/97"), valutrix::table::kRecordLimitText}) {
         EXPECT_NE(help.out.find(text), std::string::npos) << text;
     }
 }
 
 // ---- lines longer than the limit ------------------------------------------------
 
-constexpr std::size_t kLineLimit = 1024 * 1024;
-const std::string kTooLong = "the line is longer than 1048576 bytes; it was skipped.";
+constexpr std::size_t kLineLimit = valutrix::table::kRecordLimit;
+const std::string kTooLong = "the line is longer than " +
+                             std::string(valutrix::table::kRecordLimitText) +
+                             " bytes; it was skipped.";
 
 // An amount padded with blanks to exactly `length` bytes.
 std::string Padded(const std::string& amount, std::size_t length) {
@@ -498,13 +502,9 @@ long PeakKilobytesForOneLongLine(std::size_t bytes) {
 }
 
 // A line of 64 MiB takes no more memory than one of 2 MiB: what is over the
-// limit is passed over, not kept. Compared within one run, so that a
-// sanitizer's own memory cancels out.
+// limit is passed over, not kept.
 TEST(ConvertCommand, KeepsMemoryConstantOnLongLines) {
-    const long small = PeakKilobytesForOneLongLine(2 * kLineLimit);
-    const long large = PeakKilobytesForOneLongLine(64 * kLineLimit);
-    ASSERT_GT(small, 0);
-    EXPECT_LT(large - small, 4 * 1024) << small << " kB against " << large << " kB";
+    ExpectPeakFlatPastTheLimit(kLineLimit, PeakKilobytesForOneLongLine);
 }
 
 }  // namespace

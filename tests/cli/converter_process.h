@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -168,6 +169,18 @@ inline void CheckConverter(
         EXPECT_EQ(r.out, c.out) << "stdout:\n" << Show(r.out);
         EXPECT_EQ(r.err, c.err) << "stderr:\n" << Show(r.err);
     }
+}
+
+// The peak memory in kB that `peakKilobytes(bytes)` measures for an input
+// of 64 times the line and record limit against one of 2 times: within
+// 4 MiB, as what is past the limit is passed on, not kept. Compared within
+// one run, so that a sanitizer's own memory cancels out.
+template <class PeakKilobytes>
+void ExpectPeakFlatPastTheLimit(std::size_t limit, PeakKilobytes peakKilobytes) {
+    const long small = peakKilobytes(2 * limit);
+    const long large = peakKilobytes(64 * limit);
+    ASSERT_GT(small, 0);
+    EXPECT_LT(large - small, 4 * 1024) << small << " kB against " << large << " kB";
 }
 
 }  // namespace converter_process

@@ -11,6 +11,7 @@
 
 #include "cli/options.h"
 #include "core/currency.h"
+#include "table/record_limit.h"
 #include "tests/cli/converter_process.h"
 
 namespace {
@@ -241,6 +242,25 @@ TEST(CurrencyCommand, ManualPageListsTheCurrencies) {
     ASSERT_LT(begin, end);
     const Result list = RunConverter({"--list-currencies"}, kC, "");
     EXPECT_EQ(page.substr(begin + 4, end - begin - 4), list.out);
+}
+
+// The manual page, made at build time, names the line and record limit the
+// converter keeps: its example of the message is the one an over-long line
+// gives, and every size it states is that limit.
+TEST(CurrencyCommand, ManualPageNamesTheLimit) {
+    const std::string page = ManualPage();
+    const Result r =
+        RunConverter({"--to-euro"}, kC, std::string(valutrix::table::kRecordLimit + 1, '1') + "\n");
+    EXPECT_EQ(r.status, 1);
+    std::string shown = r.err;
+    shown.replace(shown.find("line 1:"), 7, "line \\fIN\\fP:");
+    EXPECT_NE(page.find(shown), std::string::npos) << shown;
+    static const std::regex size("than ([0-9]+) bytes");
+    int sizes = 0;
+    for (auto it = std::sregex_iterator(page.begin(), page.end(), size);
+         it != std::sregex_iterator(); ++it, ++sizes)
+        EXPECT_EQ((*it)[1].str(), valutrix::table::kRecordLimitText);
+    EXPECT_GE(sizes, 2);
 }
 
 }  // namespace

@@ -12,11 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "table/record_limit.h"
 #include "tests/cli/converter_process.h"
 
 namespace {
 
 using namespace converter_process;
+using valutrix::table::kRecordLimit;
+using valutrix::table::kRecordLimitText;
 
 const std::vector<std::string> kItalian = {"LC_ALL=it_IT.UTF-8"};
 const std::vector<std::string> kEnglish = {"LC_ALL=en_US.UTF-8"};
@@ -302,8 +305,8 @@ TEST(TableCommand, PassesLongRecordsThrough) {
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.out == "A;P;P in euro\n" + longField + ";10000\r\ny;1000;0,52\r\n");
     EXPECT_EQ(r.err, Message(2, "",
-                         "the record is longer than 1048576 bytes; it was passed through "
-                         "unchanged."));
+                         "the record is longer than " + std::string(kRecordLimitText) +
+                             " bytes; it was passed through unchanged."));
 }
 
 // The peak memory of the table mode, its VmHWM in kB, for a record of about
@@ -355,13 +358,9 @@ long PeakKilobytesForOneLongRecord(std::size_t bytes) {
 }
 
 // A record of 64 MiB takes no more memory than one of 2 MiB: past the limit
-// it goes through as it comes. Compared within one run, so that a
-// sanitizer's own memory cancels out.
+// it goes through as it comes.
 TEST(TableCommand, KeepsMemoryConstantOnLongRecords) {
-    const long small = PeakKilobytesForOneLongRecord(2u << 20);
-    const long large = PeakKilobytesForOneLongRecord(64u << 20);
-    ASSERT_GT(small, 0);
-    EXPECT_LT(large - small, 4 * 1024) << small << " kB against " << large << " kB";
+    ExpectPeakFlatPastTheLimit(kRecordLimit, PeakKilobytesForOneLongRecord);
 }
 
 // ---- random tables ------------------------------------------------------------

@@ -12,13 +12,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 dir=$(realpath "${1:-build/deb}")
 
-problems=0
-problem() { echo "FAIL: $*" >&2; problems=$((problems + 1)); }
-section() { echo "== $*"; }
-
-version=$(sed -n 's/^project(Valutrix VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-arch=$(dpkg --print-architecture)
-multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+. tests/package/scratch-root.sh
 pg_deb=$dir/postgresql-15-valutrix_${version}_${arch}.deb
 sqlite_deb=$dir/libsqlite3-mod-valutrix_${version}_${arch}.deb
 packages=(postgresql-15-valutrix libsqlite3-mod-valutrix)
@@ -27,7 +21,6 @@ for f in "$pg_deb" "$sqlite_deb"; do
 done
 
 section "database extensions: control fields"
-field() { dpkg-deb --field "$1" "$2"; }
 for deb in "$pg_deb" "$sqlite_deb"; do
   [ "$(field "$deb" Version)" = "$version" ] || problem "$(basename "$deb"): version $(field "$deb" Version)"
   # The library is linked in statically.
@@ -43,36 +36,17 @@ scratch=$(mktemp -d "${TMPDIR:-/tmp}/valutrix-deb-sql.XXXXXX")
 cleanup() { pg_scratch_stop; rm -rf "$scratch"; }
 trap cleanup EXIT
 chmod a+x "$scratch"
-root=$scratch/root
-admin=$root/var/lib/dpkg
-mkdir -p "$admin/info" "$admin/updates"
-: >"$admin/status"
-dpkg_root() {
-  dpkg --root="$root" --log="$scratch/dpkg.log" --force-depends --force-not-root \
-       --path-include='*' "$@"
-}
+scratch_root "$scratch"
 
 section "database extensions: install into $root"
-dpkg_root --install "$pg_deb" "$sqlite_deb" >"$scratch/install.log" 2>&1 || {
-  cat "$scratch/install.log" >&2
-  problem "dpkg could not install the packages"
-}
+dpkg_root_install "$pg_deb" "$sqlite_deb"
 expected=(
   "postgresql-15-valutrix usr/lib/postgresql/15/lib/valutrix.so"
   "postgresql-15-valutrix usr/share/postgresql/15/extension/valutrix.control"
   "postgresql-15-valutrix usr/share/postgresql/15/extension/valutrix--1.0.sql"
   "libsqlite3-mod-valutrix usr/lib/$multiarch/sqlite3/valutrix.so"
 )
-for entry in "${expected[@]}"; do
-  pkg=${entry%% *}
-  path=${entry#* }
-  if [ ! -f "$root/$path" ]; then
-    problem "not installed: /$path"
-    continue
-  fi
-  owner=$(dpkg-query --admindir="$admin" -S "/$path" 2>/dev/null | cut -d: -f1 || true)
-  [ "$owner" = "$pkg" ] || problem "/$path belongs to '${owner}', expected $pkg"
-done
+check_owned "${expected[@]}"
 
 section "installed PostgreSQL extension"
 want="5.16|96814|290441|t|51.13|1022.59|21"
@@ -110,12 +84,8 @@ PY
 [ "$got" = "$want" ] && echo "ok: Python's sqlite3" || problem "Python's sqlite3 gives '$got', not '$want'"
 
 section "database extensions: purge"
-dpkg_root --purge "${packages[@]}" >"$scratch/purge.log" 2>&1 || {
-  cat "$scratch/purge.log" >&2
-  problem "dpkg could not purge the packages"
-}
-left=$(cd "$root" && find . -mindepth 1 -path ./var -prune -o -print)
-[ -z "$left" ] || problem "the purge left behind:"$'\n'"$left"
+dpkg_root_purge "${packages[@]}"
+check_nothing_left
 
 if ((problems)); then
   echo "test-deb-sql: $problems problem(s)" >&2

@@ -12,13 +12,8 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 dir=$(realpath "${1:-build/deb}")
 
-problems=0
-problem() { echo "FAIL: $*" >&2; problems=$((problems + 1)); }
-section() { echo "== $*"; }
-
-version=$(sed -n 's/^project(Valutrix VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+. tests/package/scratch-root.sh
 [ -n "$version" ] || { echo "no project version in CMakeLists.txt" >&2; exit 1; }
-arch=$(dpkg --print-architecture)
 desktop_entries=(data/*.desktop)
 [ ${#desktop_entries[@]} -eq 1 ] || { echo "data/ should hold one desktop entry" >&2; exit 1; }
 app_id=$(basename "${desktop_entries[0]}" .desktop)
@@ -33,7 +28,6 @@ library_packages=(libvalutrix1 libvalutrix-dev)
 # (py3compile, py3clean), which a scratch root without Python cannot run:
 # it is unpacked apart, its scripts checked for those calls.
 python_deb=${library_debs[2]}
-multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 changes=$dir/valutrix_${version}_${arch}.changes
 for f in "$window_deb" "$convert_deb" "${library_debs[@]}" "$changes"; do
   [ -f "$f" ] || { echo "missing $f: run make deb first" >&2; exit 1; }
@@ -46,7 +40,6 @@ lintian --display-level '>=pedantic' --fail-on error,warning "$changes" ||
   problem "lintian reports errors or warnings (above)"
 
 section "control fields"
-field() { dpkg-deb --field "$1" "$2"; }
 for deb in "$window_deb" "$convert_deb" "${library_debs[@]}"; do
   [ "$(field "$deb" Version)" = "$version" ] ||
     problem "$(basename "$deb"): version $(field "$deb" Version), the project is $version"
@@ -77,25 +70,10 @@ dpkg-deb --ctrl-tarfile "${library_debs[0]}" | tar -tf - | grep -q '^./symbols$'
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/valutrix-deb.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
-root=$scratch/root
-admin=$root/var/lib/dpkg
-mkdir -p "$admin/info" "$admin/updates"
-: >"$admin/status"
-# The scratch database has none of the libraries, so dependencies cannot be
-# met there; --path-include re-admits any path that the machine's dpkg
-# configuration excludes (minimal images leave out manual pages); and a
-# scratch root needs no superuser, so the test runs as any user.
-dpkg_root() {
-  dpkg --root="$root" --log="$scratch/dpkg.log" --force-depends --force-not-root \
-       --path-include='*' "$@"
-}
+scratch_root "$scratch"
 
 section "install into $root"
-dpkg_root --install "$convert_deb" "$window_deb" "${library_debs[0]}" "${library_debs[1]}" \
-  >"$scratch/install.log" 2>&1 || {
-  cat "$scratch/install.log" >&2
-  problem "dpkg could not install the packages"
-}
+dpkg_root_install "$convert_deb" "$window_deb" "${library_debs[0]}" "${library_debs[1]}"
 for pkg in valutrix valutrix-convert "${library_packages[@]}"; do
   status=$(dpkg-query --admindir="$admin" -W -f='${db:Status-Status}' "$pkg" 2>/dev/null || true)
   [ "$status" = installed ] || problem "$pkg is '$status' after the install, not installed"
@@ -122,16 +100,7 @@ expected+=(
 for size in 16 32 64 128 256; do
   expected+=("valutrix usr/share/icons/hicolor/${size}x${size}/apps/$app_id.png")
 done
-for entry in "${expected[@]}"; do
-  pkg=${entry%% *}
-  path=${entry#* }
-  if [ ! -f "$root/$path" ]; then
-    problem "not installed: /$path"
-    continue
-  fi
-  owner=$(dpkg-query --admindir="$admin" -S "/$path" 2>/dev/null | cut -d: -f1 || true)
-  [ "$owner" = "$pkg" ] || problem "/$path belongs to '${owner}', expected $pkg"
-done
+check_owned "${expected[@]}"
 for program in valutrix valutrix-convert; do
   [ -x "$root/usr/bin/$program" ] || problem "/usr/bin/$program is not executable"
 done
@@ -219,17 +188,13 @@ if [ -x "$root/usr/bin/valutrix" ]; then
 fi
 
 section "purge"
-dpkg_root --purge valutrix valutrix-convert "${library_packages[@]}" >"$scratch/purge.log" 2>&1 || {
-  cat "$scratch/purge.log" >&2
-  problem "dpkg could not purge the packages"
-}
+dpkg_root_purge valutrix valutrix-convert "${library_packages[@]}"
 for pkg in valutrix valutrix-convert "${library_packages[@]}"; do
   status=$(dpkg-query --admindir="$admin" -W -f='${db:Status-Status}' "$pkg" 2>/dev/null || true)
   [ -z "$status" ] || [ "$status" = not-installed ] ||
     problem "$pkg is '$status' after the purge"
 done
-left=$(cd "$root" && find . -mindepth 1 -path ./var -prune -o -print)
-[ -z "$left" ] || problem "the purge left behind:"$'\n'"$left"
+check_nothing_left
 left=$(cd "$admin/info" && find . -name 'valutrix*' -o -name 'libvalutrix*' -o -name 'python3-valutrix*')
 [ -z "$left" ] || problem "the purge left package records behind: $left"
 

@@ -25,7 +25,8 @@ chmod a+x "$scratch"
 pg_scratch_start "$scratch/server" "$build/root"
 psql_run() { psql -X -q -v ON_ERROR_STOP=1 "$@"; }
 
-regress="conversions failures parallel currencies"
+# The Makefile's list, the shared set-up first.
+regress=$(sed -n 's/^REGRESS = //p' sql/postgresql/Makefile)
 echo "== pg_regress: $regress"
 status=0
 make -s -C "$build" -f "$source/sql/postgresql/Makefile" installcheck REGRESS="$regress" >"$scratch/regress.log" 2>&1 || status=$?
@@ -79,6 +80,14 @@ SQL
     awk '{ print NR "\037" $0 }' "$dir/$mode.out" >"$dir/$mode.lines"
     sed -n 's/^valutrix-convert: line \([0-9]*\): /\1\x1f/p' "$dir/$mode.err" >"$dir/$mode.messages"
   done
+  # Each mode's lines and messages, into the tables of those names by kind.
+  local loads='' table
+  for table in lines messages; do
+    for mode in legacy legal audit; do
+      loads+="\\copy loaded FROM '$dir/$mode.$table' WITH (DELIMITER E'\\x1f')"$'\n'
+      loads+="INSERT INTO $table SELECT '$mode', * FROM loaded; TRUNCATE loaded;"$'\n'
+    done
+  done
   psql_run -At <<SQL >"$dir/report"
 CREATE FUNCTION pg_temp.outcome(kind text, amount numeric) RETURNS text LANGUAGE plpgsql AS \$\$
 BEGIN
@@ -92,18 +101,7 @@ END \$\$;
 CREATE TEMP TABLE lines (kind text, n integer, line text);
 CREATE TEMP TABLE messages (kind text, n integer, message text);
 CREATE TEMP TABLE loaded (n integer, line text);
-\copy loaded FROM '$dir/legacy.lines' WITH (DELIMITER E'\x1f')
-INSERT INTO lines SELECT 'legacy', * FROM loaded; TRUNCATE loaded;
-\copy loaded FROM '$dir/legal.lines' WITH (DELIMITER E'\x1f')
-INSERT INTO lines SELECT 'legal', * FROM loaded; TRUNCATE loaded;
-\copy loaded FROM '$dir/audit.lines' WITH (DELIMITER E'\x1f')
-INSERT INTO lines SELECT 'audit', * FROM loaded; TRUNCATE loaded;
-\copy loaded FROM '$dir/legacy.messages' WITH (DELIMITER E'\x1f')
-INSERT INTO messages SELECT 'legacy', * FROM loaded; TRUNCATE loaded;
-\copy loaded FROM '$dir/legal.messages' WITH (DELIMITER E'\x1f')
-INSERT INTO messages SELECT 'legal', * FROM loaded; TRUNCATE loaded;
-\copy loaded FROM '$dir/audit.messages' WITH (DELIMITER E'\x1f')
-INSERT INTO messages SELECT 'audit', * FROM loaded; TRUNCATE loaded;
+$loads
 -- The converter's line numbers count the texts that numeric read.
 CREATE TEMP TABLE amounts AS
     SELECT row_number() OVER (ORDER BY n)::integer AS n, amount::numeric AS amount

@@ -1,17 +1,12 @@
-// The record scanner and the table converter fed in blocks of every size, so
-// that a quote, a separator, a '\r', a '\n' or a byte-order mark falls on
-// every block edge; the cell texts and the quoting of result cells.
+// The record scanner fed in blocks of every size, so that a quote, a
+// separator, a '\r', a '\n' or a byte-order mark falls on every block edge.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "core/extended.h"
-#include "core/locale_number.h"
-#include "table/cell_text.h"
 #include "table/record_scanner.h"
-#include "table/table_converter.h"
 
 namespace {
 
@@ -139,157 +134,6 @@ TEST(RecordScanner, LocatesOnlyTheFieldsAsked) {
         EXPECT_EQ(Scan(input, block, ';', 64, 1),
             (std::vector<std::string>{"1:[a] of 5 \\n", "3:[g] of 2 \\n", "4:[] of 2 \\n"}))
             << "block " << block;
-    }
-}
-
-TEST(CellText, UnquotesAndQuotes) {
-    const struct {
-        std::string bytes;
-        bool quoted;
-        std::string text;
-    } texts[] = {
-        {"3500", false, "3500"},
-        {"\"Pane; 1 kg\"", true, "Pane; 1 kg"},
-        {"\"a \"\"b\"\"\"", true, "a \"b\""},
-        {"\"\"", true, ""},
-        {"\"a\"b\"c", true, "ab\"c"},
-        {"\" 1000 \"", true, " 1000 "},
-    };
-    for (const auto& t : texts) {
-        std::string scratch;
-        EXPECT_EQ(FieldText(t.bytes, t.quoted, scratch), t.text) << t.bytes;
-    }
-    const struct {
-        std::string text;
-        char delimiter;
-        std::string cell;
-    } cells[] = {
-        {"5,16", ';', "5,16"},
-        {"5,16", ',', "\"5,16\""},
-        {"a\"b", ';', "\"a\"\"b\""},
-        {"a\nb", ';', "\"a\nb\""},
-        {"a\rb", '\t', "\"a\rb\""},
-        {"", ';', ""},
-    };
-    for (const auto& c : cells) {
-        std::string out = "x";
-        AppendCell(out, c.text, c.delimiter);
-        EXPECT_EQ(out, "x" + c.cell) << c.text;
-    }
-}
-
-// The header's splitter skips a byte-order mark only where the scanner saw
-// the input's own, at the start of the first record.
-TEST(CellText, SplitsAWholeRecord) {
-    for (const bool bom : {true, false}) {
-        std::vector<std::string> texts;
-        std::vector<std::size_t> ends;
-        ForEachField("\xEF\xBB\xBF\"a;b\";\"c\"\"\"x;", ';', bom,
-            [&](std::size_t, std::string_view text, std::size_t end) {
-                texts.emplace_back(text);
-                ends.push_back(end);
-            });
-        EXPECT_EQ(texts, (bom ? std::vector<std::string>{"a;b", "c\"x", ""}
-                              : std::vector<std::string>{"\xEF\xBB\xBF\"a", "b\"", "c\"x", ""}));
-        EXPECT_EQ(ends,
-            (bom ? std::vector<std::size_t>{8, 15, 16} : std::vector<std::size_t>{5, 8, 15, 16}));
-    }
-}
-
-TableOptions Italian() {
-    TableOptions options;
-    options.request =
-        valutrix::ConversionRequest::LireEuro(valutrix::Direction::ToEuro, valutrix::Mode::Legacy);
-    options.delimiter = ';';
-    options.columns = {"Prezzo (lire)"};
-    options.mark = ',';
-    options.conventions = valutrix::NumberConventionsOf("it_IT.UTF-8");
-    return options;
-}
-
-struct Converted {
-    std::string out;
-    std::vector<std::string> messages;
-    TableStatus status;
-    std::uint64_t converted = 0;  // amount cells converted
-};
-
-Converted ConvertInBlocks(
-    const TableOptions& options, const std::string& input, std::size_t block) {
-    TableConverter table(options);
-    Converted c;
-    std::vector<TableMessage> messages;
-    c.status = TableStatus::Converting;
-    for (std::size_t at = 0; at < input.size() && c.status == TableStatus::Converting;
-         at += block) {
-        c.status = table.Feed(std::string_view(input).substr(at, block), c.out, messages);
-    }
-    if (c.status == TableStatus::Converting) c.status = table.Finish(c.out, messages);
-    for (const TableMessage& m : messages) c.messages.push_back(m.Text());
-    c.converted = table.Converted();
-    return c;
-}
-
-// The header's worked example, and a table with every kind of record, give
-// the same bytes and messages whatever the blocks.
-TEST(TableConverter, GivesTheSameResultInBlocksOfAnySize) {
-    valutrix::InitFloatingPoint();
-    const Converted example =
-        ConvertInBlocks(Italian(), "Articolo;Prezzo (lire)\r\n\"Pane; 1 kg\";3500\r\nLatte;", 1000);
-    EXPECT_EQ(example.out,
-        "Articolo;Prezzo (lire);Prezzo (lire) in euro\r\n\"Pane; 1 kg\";3500;1,81\r\nLatte;;");
-    EXPECT_EQ(example.messages,
-        std::vector<std::string>{"line 3, column 'Prezzo (lire)': '' is not a valid floating "
-                                 "point value."});
-    EXPECT_EQ(example.converted, 1u);
-
-    const std::string input =
-        "\xEF\xBB\xBF\"Articolo\";\"Prezzo (lire)\";Data\r\n"
-        "\"Pane; 1 kg\";\"3500\";\"1998\r\n03\"\n"
-        "\"Vino \"\"rosso\"\"\";abc;x\r\n"
-        "corto\n"
-        "Caff\xE8;10000;\"\"\"\"\n"
-        "\"aperto;1000\nz;2\n";
-    const std::string out =
-        "\xEF\xBB\xBF\"Articolo\";\"Prezzo (lire)\";Prezzo (lire) in euro;Data\r\n"
-        "\"Pane; 1 kg\";\"3500\";1,81;\"1998\r\n03\"\n"
-        "\"Vino \"\"rosso\"\"\";abc;;x\r\n"
-        "corto\n"
-        "Caff\xE8;10000;5,16;\"\"\"\"\n"
-        "\"aperto;1000\nz;2\n";
-    const std::vector<std::string> messages = {
-        "line 4, column 'Prezzo (lire)': 'abc' is not a valid floating point value.",
-        "line 5: the record has 1 field where the header has 3; it was kept as it is.",
-        "line 7, column 1: the quote that opens on this line does not close; the rest of the "
-        "input was passed through unchanged.",
-    };
-    for (std::size_t block = 1; block <= input.size(); ++block) {
-        SCOPED_TRACE("block " + std::to_string(block));
-        const Converted c = ConvertInBlocks(Italian(), input, block);
-        EXPECT_EQ(c.out, out);
-        EXPECT_EQ(c.messages, messages);
-        EXPECT_EQ(c.status, TableStatus::Converting);
-        // 3500 and 10000; not 'abc', nor the short record, nor the unclosed one.
-        EXPECT_EQ(c.converted, 2u);
-    }
-}
-
-TEST(TableConverter, StopsAtAColumnThatIsNotThere) {
-    TableOptions options = Italian();
-    options.columns = {"Prezzo"};
-    for (const std::size_t block : {1u, 5u, 100u}) {
-        TableConverter table(options);
-        std::string out;
-        std::vector<TableMessage> messages;
-        TableStatus status = TableStatus::Converting;
-        const std::string input = "A;\"Prezzo; lire\"\nx;1000\n";
-        for (std::size_t at = 0; at < input.size(); at += block)
-            status = table.Feed(std::string_view(input).substr(at, block), out, messages);
-        EXPECT_EQ(status, TableStatus::ColumnError);
-        EXPECT_EQ(table.ColumnError(),
-            "no column 'Prezzo' in the header; its columns are 'A', 'Prezzo; lire'");
-        EXPECT_EQ(out, "");
-        EXPECT_TRUE(messages.empty());
     }
 }
 

@@ -21,6 +21,20 @@ const openPage = (locale, url) => support.openPage(browser, { locale }, url);
 
 const focused = (page) => page.evaluate(() => document.activeElement && document.activeElement.id);
 
+// A fresh page for a case of the tables below, with the case's source field
+// (c.from, 'lire' or 'euro') and the other one, its target.
+async function openCase(c) {
+  const w = await openPage(c.locale);
+  const [source, target] = c.from === 'lire' ? [w.lire, w.euro] : [w.euro, w.lire];
+  return { w, source, target };
+}
+
+// The page closed once it logged no console error and threw nothing.
+async function closeClean(w) {
+  assert.deepEqual(w.problems, []);
+  await w.close();
+}
+
 test('the page is the window: title, captions, right-to-left fields of 32767 characters, no console errors', async () => {
   const w = await openPage('it-IT');
   assert.equal(await w.page.title(), 'Valutrix');
@@ -31,8 +45,7 @@ test('the page is the window: title, captions, right-to-left fields of 32767 cha
     assert.equal(await field.inputValue(), '');
   }
   assert.equal(await focused(w.page), 'btnConverti');
-  assert.deepEqual(w.problems, []);
-  await w.close();
+  await closeClean(w);
 });
 
 // Each case types the source field, presses the button and reads the other field.
@@ -51,8 +64,7 @@ const conversions = [
 ];
 for (const c of conversions) {
   test(`${c.locale}: ${c.from} '${c.text}' converts to '${c.result}'`, async () => {
-    const w = await openPage(c.locale);
-    const [source, target] = c.from === 'lire' ? [w.lire, w.euro] : [w.euro, w.lire];
+    const { w, source, target } = await openCase(c);
     await source.fill(c.text);
     await w.button.click();
     assert.equal(await target.inputValue(), c.result);
@@ -111,8 +123,7 @@ const closeKeys = ['Enter', 'Space', 'Escape'];
 failures.forEach((c, i) => {
   const key = closeKeys[i % closeKeys.length];
   test(`${c.locale}: ${c.from} '${c.text}' shows "${c.message}", closed with ${key}`, async () => {
-    const w = await openPage(c.locale);
-    const [source, target] = c.from === 'lire' ? [w.lire, w.euro] : [w.euro, w.lire];
+    const { w, source, target } = await openCase(c);
     // Typing 'x' first makes the edit a change even for an empty text.
     await source.fill('x');
     await source.fill(c.text);
@@ -127,8 +138,7 @@ failures.forEach((c, i) => {
     await w.page.keyboard.press(key);
     await dialog.waitFor({ state: 'hidden' });
     assert.equal(await focused(w.page), 'btnConverti');
-    assert.deepEqual(w.problems, []);
-    await w.close();
+    await closeClean(w);
   });
 });
 
@@ -256,8 +266,7 @@ test('in a field Up and Down move the caret as Left and Right', async () => {
     else assert.notDeepEqual(got, c.before, name);
   }
   assert.equal(await w.euro.inputValue(), '12 345');
-  assert.deepEqual(w.problems, []);
-  await w.close();
+  await closeClean(w);
 });
 
 test("a right click gives the field the focus and leaves the browser's edit menu to it", async () => {
@@ -297,8 +306,7 @@ test('the site served over HTTP converts as from the disk', async () => {
     await w.lire.fill('10000');
     await w.button.click();
     assert.equal(await w.euro.inputValue(), '5,16');
-    assert.deepEqual(w.problems, []);
-    await w.close();
+    await closeClean(w);
   } finally {
     await server.close();
   }
@@ -346,8 +354,7 @@ for (const c of undoCases) {
     assert.equal(await w.lire.inputValue(), c.lire, 'lire');
     assert.equal(await w.euro.inputValue(), c.euro, 'euro');
     assert.equal(await focused(w.page), c.focus);
-    assert.deepEqual(w.problems, []);
-    await w.close();
+    await closeClean(w);
   });
 }
 

@@ -1,18 +1,6 @@
 -- The other currencies of the table: the legal results from and to the
 -- euro and between two of them through the euro, with the rounding rule,
 -- the decimals and the euro decimals of a triangulation.
--- A query's result, or its SQLSTATE and message.
-CREATE FUNCTION pg_temp.outcome(query text) RETURNS text LANGUAGE plpgsql AS $$
-DECLARE
-    result text;
-BEGIN
-    EXECUTE query INTO result;
-    RETURN 'ok: ' || result;
-EXCEPTION WHEN OTHERS THEN
-    RETURN SQLSTATE || ': ' || SQLERRM;
-END
-$$;
-
 SELECT count(*) AS currencies, count(*) FILTER (WHERE decimals = 0) AS without_cents
 FROM valutrix_currencies();
 SELECT * FROM valutrix_currencies() WHERE code IN ('BGN', 'BEF', 'CYP', 'MTL') ORDER BY code;
@@ -39,7 +27,7 @@ SELECT code, valutrix_convert(1000, 'EUR', code) AS from_euro,
 FROM valutrix_currencies() ORDER BY code;
 
 -- The failures that only these pairs and options have.
-SELECT query, pg_temp.outcome(query)
+SELECT query, valutrix_test.outcome(query)
 FROM (VALUES
     ($$SELECT valutrix_legacy(100, 'BGN', 'EUR')$$),
     ($$SELECT valutrix_differs(100, 'EUR', 'DEM')$$),

@@ -1,18 +1,7 @@
 -- Every failure: an SQL error with the right SQLSTATE and the converter's
 -- message, which aborts the statement and the transaction.
-CREATE FUNCTION pg_temp.outcome(query text) RETURNS text LANGUAGE plpgsql AS $$
-DECLARE
-    result text;
-BEGIN
-    EXECUTE query INTO result;
-    RETURN 'ok: ' || result;
-EXCEPTION WHEN OTHERS THEN
-    RETURN SQLSTATE || ': ' || SQLERRM;
-END
-$$;
-
 -- (A message that quotes a long amount is cut short here.)
-SELECT query, left(pg_temp.outcome(query), 140) AS outcome
+SELECT query, left(valutrix_test.outcome(query), 140) AS outcome
 FROM (VALUES
     -- The amount cannot be read by the converter, or by numeric.
     ($$SELECT valutrix_convert('NaN', 'ITL', 'EUR')$$),
