@@ -85,9 +85,8 @@ void CoreEntryPoint(benchmark::State& state) {
     char out[VALUTRIX_RESULT_CAPACITY];
     std::size_t i = 0;
     for (auto _ : state) {
-        const bool converted =
-            valutrix::ConvertAmount(request, texts[i], '.', conventions, result) ==
-            valutrix::Failure::None;
+        const bool converted = valutrix::ConvertAmount(request, texts[i], '.', conventions,
+                                   result) == valutrix::Failure::None;
         const std::string& text = converted ? result.result : result.message;
         if (text.size() < sizeof out) {
             std::memcpy(out, text.data(), text.size());
@@ -130,8 +129,8 @@ BENCHMARK(CoreEntryPoint)
     ->Threads(1)
     ->Threads(kCores);
 BENCHMARK(LibraryCall)
-    ->ArgsProduct({benchmark::CreateDenseRange(0, std::size(kCases) - 1, 1),
-        {kFlagsClear, kInexactStanding}})
+    ->ArgsProduct(
+        {benchmark::CreateDenseRange(0, std::size(kCases) - 1, 1), {kFlagsClear, kInexactStanding}})
     ->UseRealTime()
     ->Threads(1)
     ->Threads(kCores);

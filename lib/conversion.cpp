@@ -79,8 +79,8 @@ int ConvertAndDeliver(const Request& request, std::string_view text, char* out,
     const Failure failure =
         ConvertAmount(request.conversion, text, request.mark, request.conventions, result);
     if (failure == Failure::Request) return VALUTRIX_UNSUPPORTED_REQUEST;
-    return Deliver(StatusOf(result), failure == Failure::None ? result.result : result.message,
-        out, capacity, length);
+    return Deliver(StatusOf(result), failure == Failure::None ? result.result : result.message, out,
+        capacity, length);
 }
 
 int AuditAndDeliver(const Request& request, std::string_view text, const AuditOutput& out) {

@@ -39,7 +39,8 @@ const char* KindOf(int status) {
 // without decoding; any other text through UTF-8.
 PyObject* TextOf(const char* bytes, std::size_t length) {
     bool ascii = true;
-    for (std::size_t i = 0; i < length; ++i) ascii = ascii && static_cast<unsigned char>(bytes[i]) < 0x80;
+    for (std::size_t i = 0; i < length; ++i)
+        ascii = ascii && static_cast<unsigned char>(bytes[i]) < 0x80;
     if (!ascii) return PyUnicode_FromStringAndSize(bytes, static_cast<Py_ssize_t>(length));
     PyObject* text = PyUnicode_New(static_cast<Py_ssize_t>(length), 127);
     if (text) std::memcpy(PyUnicode_1BYTE_DATA(text), bytes, length);
@@ -166,8 +167,9 @@ public:
                     results.append(result);
                 } else if (slot.status < VALUTRIX_INVALID_ARGUMENT) {
                     results.append(py::none());
-                    failures.append(py::make_tuple(start + i,
-                        Error(std::string(written, slot.length), slot.status, py::int_(start + i))));
+                    failures.append(
+                        py::make_tuple(start + i, Error(std::string(written, slot.length),
+                                                      slot.status, py::int_(start + i))));
                 } else {
                     throw py::value_error(valutrix_status_text(slot.status));
                 }
@@ -199,8 +201,7 @@ public:
             throw py::value_error(valutrix_status_text(status));
         legacy.resize(legacyLength);
         if (status != VALUTRIX_OK) throw py::error_already_set(Raise(legacy, status, py::none()));
-        return py::make_tuple(
-            py::reinterpret_steal<py::str>(TextOf(legacy.data(), legacyLength)),
+        return py::make_tuple(py::reinterpret_steal<py::str>(TextOf(legacy.data(), legacyLength)),
             py::reinterpret_steal<py::str>(TextOf(legal, legalLength)), same != 0);
     }
 

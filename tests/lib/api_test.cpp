@@ -269,8 +269,8 @@ TEST(LibraryAudit, BuffersAndArguments) {
     std::size_t legacyLength = 0, legalLength = 0;
     int same = -1;
     // "290441" does not fit into four bytes: both lengths, nothing written.
-    EXPECT_EQ(valutrix_convert_audit(request, "150", 3, legacy, sizeof legacy, &legacyLength,
-                  legal, sizeof legal, &legalLength, &same),
+    EXPECT_EQ(valutrix_convert_audit(request, "150", 3, legacy, sizeof legacy, &legacyLength, legal,
+                  sizeof legal, &legalLength, &same),
         VALUTRIX_BUFFER_TOO_SMALL);
     EXPECT_EQ(legacyLength, 6u);
     EXPECT_EQ(legalLength, 6u);
@@ -389,9 +389,10 @@ TEST(LibraryRequest, ACopyIsIndependent) {
 }
 
 TEST(LibraryStatus, EveryStatusHasItsText) {
-    for (int status : {VALUTRIX_OK, VALUTRIX_AMOUNT_ERROR, VALUTRIX_OUT_OF_RANGE,
-             VALUTRIX_FLOATING_POINT_ERROR, VALUTRIX_INVALID_ARGUMENT, VALUTRIX_UNKNOWN_CURRENCY, VALUTRIX_UNSUPPORTED_REQUEST,
-             VALUTRIX_BUFFER_TOO_SMALL, VALUTRIX_OUT_OF_MEMORY, VALUTRIX_INTERNAL_ERROR})
+    for (int status :
+        {VALUTRIX_OK, VALUTRIX_AMOUNT_ERROR, VALUTRIX_OUT_OF_RANGE, VALUTRIX_FLOATING_POINT_ERROR,
+            VALUTRIX_INVALID_ARGUMENT, VALUTRIX_UNKNOWN_CURRENCY, VALUTRIX_UNSUPPORTED_REQUEST,
+            VALUTRIX_BUFFER_TOO_SMALL, VALUTRIX_OUT_OF_MEMORY, VALUTRIX_INTERNAL_ERROR})
         EXPECT_STRNE(valutrix_status_text(status), "unknown status") << status;
     EXPECT_STREQ(valutrix_status_text(-1), "unknown status");
     EXPECT_STREQ(valutrix_status_text(1000), "unknown status");
