@@ -319,22 +319,22 @@ export class Request {
   }
 }
 
-/** The result of one amount under new Request(options). */
-export function convert(amount, options = {}) {
+// call(request) on a request of `options` made for it alone.
+function withRequest(options, call) {
   const request = new Request(options);
   try {
-    return request.convert(amount);
+    return call(request);
   } finally {
     request.dispose();
   }
 }
 
+/** The result of one amount under new Request(options). */
+export function convert(amount, options = {}) {
+  return withRequest(options, (request) => request.convert(amount));
+}
+
 /** Both results of one amount between lire and euro under new Request(options). */
 export function audit(amount, options = {}) {
-  const request = new Request(options);
-  try {
-    return request.audit(amount);
-  } finally {
-    request.dispose();
-  }
+  return withRequest(options, (request) => request.audit(amount));
 }
