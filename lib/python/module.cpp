@@ -123,8 +123,11 @@ public:
     // and its result is a Decimal.
     py::tuple ConvertMany(py::list amounts, py::object prepare) const {
         // The list may change under `prepare`, which runs Python: its length
-        // is taken again before each item.
-        py::list results;
+        // is taken again before each item, and the results list, made at the
+        // list's first length, is fitted to the items read at the end.
+        const Py_ssize_t n = PyList_GET_SIZE(amounts.ptr());
+        py::list results(n);
+        Py_ssize_t read = 0;
         py::list failures;
         std::vector<Slot> block(kBlock);
         std::string big;
@@ -164,9 +167,9 @@ public:
                         slot.isText ? TextOf(written, slot.length)
                                     : ToDecimal(std::string(written, slot.length)).release().ptr());
                     if (!result) throw py::error_already_set();
-                    results.append(result);
+                    Put(results, read, std::move(result));
                 } else if (slot.status < VALUTRIX_INVALID_ARGUMENT) {
-                    results.append(py::none());
+                    Put(results, read, py::none());
                     failures.append(
                         py::make_tuple(start + i, Error(std::string(written, slot.length),
                                                       slot.status, py::int_(start + i))));
@@ -174,8 +177,11 @@ public:
                     throw py::value_error(valutrix_status_text(slot.status));
                 }
                 slot.owner = py::object();
+                ++read;
             }
         }
+        if (read < n && PyList_SetSlice(results.ptr(), read, n, nullptr) != 0)
+            throw py::error_already_set();
         return py::make_tuple(results, failures);
     }
 
@@ -203,6 +209,15 @@ public:
         if (status != VALUTRIX_OK) throw py::error_already_set(Raise(legacy, status, py::none()));
         return py::make_tuple(py::reinterpret_steal<py::str>(TextOf(legacy.data(), legacyLength)),
             py::reinterpret_steal<py::str>(TextOf(legal, legalLength)), same != 0);
+    }
+
+    // Sets item i of a list made with room for it, or appends it past that.
+    static void Put(py::list& list, Py_ssize_t i, py::object item) {
+        if (i < PyList_GET_SIZE(list.ptr())) {
+            PyList_SET_ITEM(list.ptr(), i, item.release().ptr());
+        } else if (PyList_Append(list.ptr(), item.ptr()) != 0) {
+            throw py::error_already_set();
+        }
     }
 
     // The Decimal of a result text: its mark turned into the full stop.
