@@ -5,7 +5,7 @@
 # sequence call against the decimal loop, and the npm package's conversion
 # against the same C call on the native software back-end.
 #   bench/lib-bench.sh BUILD_DIR JS_PACKAGE_DIR
-# BENCH_REPETITIONS (default 5) and BENCH_MIN_TIME (default 0.2 s) as in
+# BENCH_REPETITIONS (default 10) and BENCH_MIN_TIME (default 0.05 s) as in
 # run-bench.sh; PY_TEXTS (default 1000000). Informational: exits 0 whether
 # the targets hold or not.
 set -euo pipefail
@@ -13,7 +13,7 @@ build=$(cd "$1" && pwd) package=$(cd "$2" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/valutrix-lib-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-reps=${BENCH_REPETITIONS:-5} min_time=${BENCH_MIN_TIME:-0.2}
+reps=${BENCH_REPETITIONS:-10} min_time=${BENCH_MIN_TIME:-0.05}
 
 # The repetitions of all cases in a random order, so that a change in the
 # machine's load falls on the core and the library alike.
