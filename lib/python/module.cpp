@@ -47,6 +47,12 @@ PyObject* TextOf(const char* bytes, std::size_t length) {
     return text;
 }
 
+// A new reference as an object; the Python error when there is none.
+py::object Steal(PyObject* object) {
+    if (!object) throw py::error_already_set();
+    return py::reinterpret_steal<py::object>(object);
+}
+
 // The items of a sequence call converted in blocks of this many: each
 // block's texts are taken with the interpreter's lock held, converted
 // without it (other Python threads run meanwhile), and their results made
@@ -112,9 +118,7 @@ public:
             throw py::value_error(valutrix_status_text(status));
         if (status != VALUTRIX_OK)
             throw py::error_already_set(Raise(std::string(written, length), status, py::none()));
-        PyObject* result = TextOf(written, length);
-        if (!result) throw py::error_already_set();
-        return py::reinterpret_steal<py::object>(result);
+        return Steal(TextOf(written, length));
     }
 
     // The results of a list of amounts, in order, None where one failed, and
@@ -163,11 +167,9 @@ public:
                     written = big.data();
                 }
                 if (slot.status == VALUTRIX_OK) {
-                    py::object result = py::reinterpret_steal<py::object>(
-                        slot.isText ? TextOf(written, slot.length)
-                                    : ToDecimal(std::string(written, slot.length)).release().ptr());
-                    if (!result) throw py::error_already_set();
-                    Put(results, read, std::move(result));
+                    Put(results, read,
+                        slot.isText ? Steal(TextOf(written, slot.length))
+                                    : ToDecimal(std::string(written, slot.length)));
                 } else if (slot.status < VALUTRIX_INVALID_ARGUMENT) {
                     Put(results, read, py::none());
                     failures.append(
@@ -207,8 +209,8 @@ public:
             throw py::value_error(valutrix_status_text(status));
         legacy.resize(legacyLength);
         if (status != VALUTRIX_OK) throw py::error_already_set(Raise(legacy, status, py::none()));
-        return py::make_tuple(py::reinterpret_steal<py::str>(TextOf(legacy.data(), legacyLength)),
-            py::reinterpret_steal<py::str>(TextOf(legal, legalLength)), same != 0);
+        return py::make_tuple(Steal(TextOf(legacy.data(), legacyLength)),
+            Steal(TextOf(legal, legalLength)), same != 0);
     }
 
     // Sets item i of a list made with room for it, or appends it past that.
