@@ -50,11 +50,16 @@ def main():
     single_texts = texts[:100_000]
     convert = request.convert
     single = timed(lambda: [convert(t) for t in single_texts], repeat) / len(single_texts)
+    # The same through the compiled method alone, and the loop with no call.
+    inner = request._request.convert
+    compiled = timed(lambda: [inner(t) for t in single_texts], repeat) / len(single_texts)
+    empty = timed(lambda: [t for t in single_texts], repeat) / len(single_texts)
     print(f"python: {count} lire texts to euro, median of {repeat}")
     print(f"  decimal loop        {loop:8.3f} s  ({loop / count * 1e9:7.1f} ns a text)")
     print(f"  convert_many        {many:8.3f} s  ({many / count * 1e9:7.1f} ns a text)")
     print(f"  ratio convert_many / decimal loop: {many / loop:.3f} (target at most 0.3)")
     print(f"  single convert call {single * 1e9:8.1f} ns a text (a Python list comprehension of Request.convert)")
+    print(f"    of which the compiled method {compiled * 1e9:.1f} ns, the comprehension alone {empty * 1e9:.1f} ns")
 
 
 if __name__ == "__main__":

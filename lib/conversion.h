@@ -1,5 +1,5 @@
 // The conversion behind the C interface: the request as the library keeps
-// it, the currency table as it hands it out, and the one call into the core
+// it, the currency table as it hands it out, and the calls into the core
 // (ConvertAmount, core/request.h).
 #pragma once
 
@@ -33,5 +33,20 @@ const Currency& CurrencyAt(std::size_t index);
 // `out` (capacity bytes, NUL included) as valutrix_convert describes.
 int Convert(const Request& request, std::string_view text, char* out, std::size_t capacity,
     std::size_t* length);
+
+// Where valutrix_convert_audit writes the two results.
+struct AuditOutput {
+    char* legacy;
+    std::size_t legacyCapacity;
+    std::size_t* legacyLength;
+    char* legal;
+    std::size_t legalCapacity;
+    std::size_t* legalLength;
+    int* same;  // may be null
+};
+
+// The core's audit of `text` (both results of lire and euro) as
+// valutrix_convert_audit describes.
+int Audit(const Request& request, std::string_view text, const AuditOutput& out);
 
 }  // namespace valutrix::lib

@@ -45,7 +45,11 @@ public:
 
     ~FloatEnvironmentScope() {
 #if defined(__SSE__)
-        if (_mm_getcsr() != csr_) _mm_setcsr(csr_);
+        // Loading the caller's word back whatever the call did is cheaper
+        // than reading the word to compare it: a read waits for the SSE
+        // operations in flight, a load of an unchanged word costs next to
+        // nothing (bench/README.md).
+        _mm_setcsr(csr_);
 #endif
         std::uint16_t status;
         asm volatile("fnstsw %0" : "=am"(status));

@@ -38,6 +38,7 @@ const char* valutrix_status_text(int status) {
         case VALUTRIX_OK: return "converted";
         case VALUTRIX_AMOUNT_ERROR: return "the amount cannot be converted";
         case VALUTRIX_OUT_OF_RANGE: return "the amount is out of range";
+        case VALUTRIX_FLOATING_POINT_ERROR: return "floating-point fault in the legacy conversion";
         case VALUTRIX_INVALID_ARGUMENT: return "invalid argument";
         case VALUTRIX_UNKNOWN_CURRENCY: return "unknown currency code";
         case VALUTRIX_UNSUPPORTED_REQUEST: return "the request cannot be converted";
@@ -148,6 +149,22 @@ int valutrix_convert(const valutrix_request* request, const char* text, std::siz
     try {
         return valutrix::lib::Convert(
             request->request, std::string_view(text ? text : "", size), out, capacity, length);
+    } catch (const std::bad_alloc&) {
+        return VALUTRIX_OUT_OF_MEMORY;
+    } catch (...) {
+        return VALUTRIX_INTERNAL_ERROR;
+    }
+}
+
+int valutrix_convert_audit(const valutrix_request* request, const char* text, std::size_t size,
+    char* legacy, std::size_t legacy_capacity, std::size_t* legacy_length, char* legal,
+    std::size_t legal_capacity, std::size_t* legal_length, int* same) {
+    if (!request || (!text && size) || (!legacy && legacy_capacity) || !legacy_length ||
+        (!legal && legal_capacity) || !legal_length)
+        return VALUTRIX_INVALID_ARGUMENT;
+    try {
+        return valutrix::lib::Audit(request->request, std::string_view(text ? text : "", size),
+            {legacy, legacy_capacity, legacy_length, legal, legal_capacity, legal_length, same});
     } catch (const std::bad_alloc&) {
         return VALUTRIX_OUT_OF_MEMORY;
     } catch (...) {

@@ -22,6 +22,9 @@
  *     valutrix_request_set_mode(request, VALUTRIX_MODE_LEGACY);
  *     status = valutrix_convert(request, "150", 3, out, sizeof out, &length);
  *     // out "290440": the window's result (the legal one is "290441")
+ *     valutrix_request_set_currencies(request, "ITL", "EUR");
+ *     status = valutrix_convert(request, "1e400", 5, out, sizeof out, &length);
+ *     // status VALUTRIX_FLOATING_POINT_ERROR, out "Floating point overflow."
  *     valutrix_request_free(request);
  *
  * Codes are those of valutrix_currency_at and "EUR". The legal result is
@@ -47,7 +50,8 @@
  * ABI: the library is libvalutrix.so.1. The request is opaque; the one
  * structure the caller sees, valutrix_currency, carries its size, so that
  * later versions can add fields at its end. An enumerator's value never
- * changes meaning; new ones take new values.
+ * changes meaning; new ones take new values. The first functions are under
+ * the symbol version VALUTRIX_1, valutrix_convert_audit under VALUTRIX_1.1.
  */
 #ifndef VALUTRIX_H
 #define VALUTRIX_H
@@ -71,13 +75,20 @@ extern "C" {
  * not be made as asked, with no message (valutrix_status_text names it). */
 typedef enum valutrix_status {
     VALUTRIX_OK = 0,
-    /* The text is not an amount ("'abc' is not a valid floating point
-     * value."), or the legacy conversion fails on it with the window's
-     * message ("Floating point overflow."). */
+    /* The text is not an amount: "'abc' is not a valid floating point
+     * value." */
     VALUTRIX_AMOUNT_ERROR = 1,
     /* Beyond the range of the legal conversions: "'1E30' is outside the
      * range of the legal conversion (at most 1.80E17 DEM)". */
     VALUTRIX_OUT_OF_RANGE = 2,
+    /* A floating-point fault of the legacy arithmetic, with the window's
+     * message: "Floating point overflow." (a lire text beyond what a double
+     * holds, "1e400"), "Invalid floating point operation." (a result beyond
+     * what the window's integer holds, "2e20" lire), "Floating point
+     * division by zero.", "Floating point underflow.". A library without
+     * valutrix_convert_audit (the version node VALUTRIX_1 alone) gave
+     * VALUTRIX_AMOUNT_ERROR for these. */
+    VALUTRIX_FLOATING_POINT_ERROR = 3,
 
     /* A null pointer where one is not allowed, or a value out of its range. */
     VALUTRIX_INVALID_ARGUMENT = 16,
@@ -169,6 +180,28 @@ VALUTRIX_API const char* valutrix_request_problem(const valutrix_request* reques
  * otherwise, with nothing written. `out` may be NULL when `capacity` is 0. */
 VALUTRIX_API int valutrix_convert(const valutrix_request* request, const char* text, size_t size,
     char* out, size_t capacity, size_t* length);
+
+/* Both results of lire and euro at once, as valutrix-convert --audit writes
+ * them: the legacy result into `legacy`, the legal one into `legal`, and
+ * into *same 1 when they are the same amount ("1" and "1.00" are), else 0.
+ * The request's source and target, mark, conventions, rounding and decimals
+ * (the last two for the legal result) count; its mode does not. Either
+ * conversion failing fails the amount: a status below 16 other than
+ * VALUTRIX_OK, the message in `legacy` as valutrix_convert writes it,
+ * *legal_length 0, and `legal` and *same left alone. When a text does not
+ * fit, VALUTRIX_BUFFER_TOO_SMALL with the lengths needed in *legacy_length
+ * and *legal_length, and nothing written. A pair other than lire and euro:
+ * VALUTRIX_UNSUPPORTED_REQUEST, with nothing written. `same` may be NULL;
+ * `legacy` and `legal` may be NULL when their capacity is 0.
+ *
+ *     valutrix_request_set_currencies(request, "EUR", "ITL");
+ *     status = valutrix_convert_audit(request, "150", 3, legacy, sizeof legacy,
+ *         &legacy_length, legal, sizeof legal, &legal_length, &same);
+ *     // status VALUTRIX_OK, legacy "290440", legal "290441", same 0
+ */
+VALUTRIX_API int valutrix_convert_audit(const valutrix_request* request, const char* text,
+    size_t size, char* legacy, size_t legacy_capacity, size_t* legacy_length, char* legal,
+    size_t legal_capacity, size_t* legal_length, int* same);
 
 /* The currency table: the national currencies that the euro replaced.
  * The caller sets `size` to sizeof(valutrix_currency); the library fills in

@@ -1,7 +1,10 @@
 // Types of the valutrix package (index.js).
 
-/** "amount": not an amount, or the legacy conversion fails on it; "range": beyond the legal range. */
-export type FailureKind = "amount" | "range";
+/**
+ * "amount": not an amount; "range": beyond the legal range; "floating-point":
+ * a floating-point fault of the legacy arithmetic ("Floating point overflow.").
+ */
+export type FailureKind = "amount" | "range" | "floating-point";
 
 export class ConversionError extends Error {
   readonly name: "ConversionError";
@@ -59,6 +62,16 @@ export interface Batch {
   failures: Failure[];
 }
 
+/** Both results of an amount between lire and euro. */
+export interface Audit {
+  /** The legacy result, the window's: "290440" */
+  legacy: string;
+  /** The legal result: "290441" */
+  legal: string;
+  /** Whether they are the same amount ("1" and "1.00" are). */
+  same: boolean;
+}
+
 export class Request {
   constructor(options?: RequestOptions);
   readonly source: string;
@@ -71,12 +84,17 @@ export class Request {
   /** The result text; throws ConversionError. */
   convert(amount: Amount): string;
   convertMany(amounts: Iterable<Amount>): Batch;
+  /** Both results, lire and euro only (the mode does not count); throws ConversionError. */
+  audit(amount: Amount): Audit;
   /** Frees the request's memory now rather than when it is collected. */
   dispose(): void;
 }
 
 /** The result of one amount under new Request(options). */
 export function convert(amount: Amount, options?: RequestOptions): string;
+
+/** Both results of one amount between lire and euro under new Request(options). */
+export function audit(amount: Amount, options?: RequestOptions): Audit;
 
 export function currencies(): Currency[];
 

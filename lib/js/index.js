@@ -8,6 +8,8 @@
 //   pay.convert("2000")                                       // "1022.59"
 //   pay.convertMany(["1.70", "abc"])
 //     // { results: ["0.87", null], failures: [{ position: 1, error: ConversionError }] }
+//   audit("150", { source: "EUR", target: "ITL" })
+//     // { legacy: "290440", legal: "290441", same: false }
 import createValutrixCore from "./valutrix-core.js";
 
 const core = await createValutrixCore();
@@ -15,6 +17,7 @@ const core = await createValutrixCore();
 // Statuses of valutrix.h.
 const OK = 0;
 const OUT_OF_RANGE = 2;
+const FLOATING_POINT_ERROR = 3;
 const INVALID_ARGUMENT = 16;
 const BUFFER_TOO_SMALL = 19;
 const RESULT_CAPACITY = 64;
@@ -38,6 +41,10 @@ let inputCapacity = 0;
 let outputPointer = 0;
 let outputCapacity = 0;
 const lengthPointer = core._malloc(4);
+// The audit's second result, its length and whether the two are the same.
+const legalPointer = core._malloc(RESULT_CAPACITY);
+const legalLengthPointer = core._malloc(4);
+const samePointer = core._malloc(4);
 
 function reserveInput(size) {
   if (size > inputCapacity) {
@@ -75,7 +82,7 @@ function writeInput(text) {
   return encoder.encodeInto(text, bytes().subarray(inputPointer, inputPointer + inputCapacity)).written;
 }
 
-function readOutput(length) {
+function readOutput(length, pointer = outputPointer) {
   const heap = bytes();
   if (length <= 32) {
     // Results are ASCII: their character codes are their bytes. A loop is
@@ -83,13 +90,18 @@ function readOutput(length) {
     let text = "";
     let i = 0;
     for (; i < length; i++) {
-      const c = heap[outputPointer + i];
+      const c = heap[pointer + i];
       if (c > 0x7f) break;
       text += String.fromCharCode(c);
     }
     if (i === length) return text;
   }
-  return decoder.decode(heap.subarray(outputPointer, outputPointer + length));
+  return decoder.decode(heap.subarray(pointer, pointer + length));
+}
+
+function kindOf(status) {
+  if (status === OUT_OF_RANGE) return "range";
+  return status === FLOATING_POINT_ERROR ? "floating-point" : "amount";
 }
 
 /** An amount that could not be converted, with the converter's message. */
@@ -97,8 +109,9 @@ export class ConversionError extends Error {
   constructor(message, kind, position) {
     super(message);
     this.name = "ConversionError";
-    // "amount": not an amount, or the legacy conversion fails on it;
-    // "range": beyond the range of the legal conversions.
+    // "amount": not an amount; "range": beyond the range of the legal
+    // conversions; "floating-point": a floating-point fault of the legacy
+    // arithmetic ("Floating point overflow.").
     this.kind = kind;
     // The index in convertMany's amounts, else undefined.
     this.position = position;
@@ -226,8 +239,8 @@ export class Request {
     }
   }
 
-  // [status, text] of one amount.
-  #run(amount) {
+  // The size of an amount's text, written into the input buffer.
+  #input(amount) {
     if (!this.#pointer) throw new Error("valutrix: the request was disposed of");
     let text;
     if (typeof amount === "string") text = amount;
@@ -235,7 +248,12 @@ export class Request {
     else if (typeof amount === "number") {
       throw new TypeError("valutrix: a number has already lost the digits of the amount (0.1 is 0.1000000000000000055...); pass the amount as a string");
     } else throw new TypeError(`valutrix: an amount is a string or a bigint, not ${amount === null ? "null" : typeof amount}`);
-    const size = writeInput(text);
+    return writeInput(text);
+  }
+
+  // [status, text] of one amount.
+  #run(amount) {
+    const size = this.#input(amount);
     let status = core._valutrix_convert(this.#pointer, inputPointer, size, outputPointer, outputCapacity, lengthPointer);
     if (status === BUFFER_TOO_SMALL) {
       reserveOutput(core.HEAPU32[lengthPointer >> 2] + 1);
@@ -249,8 +267,37 @@ export class Request {
   /** The result text of one amount (a string, or a bigint). Throws ConversionError. */
   convert(amount) {
     const [status, text] = this.#run(amount);
-    if (status !== OK) throw new ConversionError(text, status === OUT_OF_RANGE ? "range" : "amount");
+    if (status !== OK) throw new ConversionError(text, kindOf(status));
     return text;
+  }
+
+  /**
+   * Both results of one amount between lire and euro, as valutrix-convert
+   * --audit gives them: { legacy, legal, same }. The request's mode does not
+   * count; its rounding and decimals apply to the legal result. Throws
+   * ConversionError when either conversion fails.
+   */
+  audit(amount) {
+    const pair = `${this.source} ${this.target}`;
+    if (pair !== "ITL EUR" && pair !== "EUR ITL") {
+      throw new RangeError("valutrix: the audit compares with the legacy result, which exists only between lire (ITL) and euro (EUR)");
+    }
+    const size = this.#input(amount);
+    const call = () => core._valutrix_convert_audit(this.#pointer, inputPointer, size, outputPointer, outputCapacity,
+      lengthPointer, legalPointer, RESULT_CAPACITY, legalLengthPointer, samePointer);
+    let status = call();
+    if (status === BUFFER_TOO_SMALL) {
+      reserveOutput(core.HEAPU32[lengthPointer >> 2] + 1);
+      status = call();
+    }
+    if (status >= INVALID_ARGUMENT) throw new Error(`valutrix: ${cString(core._valutrix_status_text(status))}`);
+    const legacy = readOutput(core.HEAPU32[lengthPointer >> 2]);
+    if (status !== OK) throw new ConversionError(legacy, kindOf(status));
+    return {
+      legacy,
+      legal: readOutput(core.HEAPU32[legalLengthPointer >> 2], legalPointer),
+      same: core.HEAPU32[samePointer >> 2] !== 0,
+    };
   }
 
   /** The results of many amounts in order, null where one failed, and the failures with their positions. */
@@ -264,7 +311,7 @@ export class Request {
         results.push(text);
       } else {
         results.push(null);
-        failures.push({ position, error: new ConversionError(text, status === OUT_OF_RANGE ? "range" : "amount", position) });
+        failures.push({ position, error: new ConversionError(text, kindOf(status), position) });
       }
       position++;
     }
@@ -272,12 +319,22 @@ export class Request {
   }
 }
 
-/** The result of one amount under new Request(options). */
-export function convert(amount, options = {}) {
+// call(request) on a request of `options` made for it alone.
+function withRequest(options, call) {
   const request = new Request(options);
   try {
-    return request.convert(amount);
+    return call(request);
   } finally {
     request.dispose();
   }
+}
+
+/** The result of one amount under new Request(options). */
+export function convert(amount, options = {}) {
+  return withRequest(options, (request) => request.convert(amount));
+}
+
+/** Both results of one amount between lire and euro under new Request(options). */
+export function audit(amount, options = {}) {
+  return withRequest(options, (request) => request.audit(amount));
 }

@@ -1,12 +1,15 @@
 // valutrix._valutrix: the C library's request and conversion for Python, the
 // thin layer under valutrix/__init__.py, which checks the arguments and
 // turns amounts into texts. Here: one request per object, the conversion of
-// one text, and the loop over a whole sequence, so that a million amounts
-// cost one call from Python.
+// one text, its audit (both results), and the loop over a whole sequence, so
+// that a million amounts cost one call from Python, most of it without the
+// interpreter's lock.
 #include <pybind11/pybind11.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <valutrix.h>
 
@@ -24,7 +27,48 @@ void Check(int status, const char* what) {
     throw py::value_error(std::string(what) + ": " + valutrix_status_text(status));
 }
 
-const char* KindOf(int status) { return status == VALUTRIX_OUT_OF_RANGE ? "range" : "amount"; }
+const char* KindOf(int status) {
+    switch (status) {
+        case VALUTRIX_OUT_OF_RANGE: return "range";
+        case VALUTRIX_FLOATING_POINT_ERROR: return "floating-point";
+        default: return "amount";
+    }
+}
+
+// A str of a result: ASCII always (digits, a sign, an ASCII mark), so made
+// without decoding; any other text through UTF-8.
+PyObject* TextOf(const char* bytes, std::size_t length) {
+    bool ascii = true;
+    for (std::size_t i = 0; i < length; ++i)
+        ascii = ascii && static_cast<unsigned char>(bytes[i]) < 0x80;
+    if (!ascii) return PyUnicode_FromStringAndSize(bytes, static_cast<Py_ssize_t>(length));
+    PyObject* text = PyUnicode_New(static_cast<Py_ssize_t>(length), 127);
+    if (text) std::memcpy(PyUnicode_1BYTE_DATA(text), bytes, length);
+    return text;
+}
+
+// A new reference as an object; the Python error when there is none.
+py::object Steal(PyObject* object) {
+    if (!object) throw py::error_already_set();
+    return py::reinterpret_steal<py::object>(object);
+}
+
+// The items of a sequence call converted in blocks of this many: each
+// block's texts are taken with the interpreter's lock held, converted
+// without it (other Python threads run meanwhile), and their results made
+// into objects with it again.
+constexpr Py_ssize_t kBlock = 256;
+
+// One amount of a block: its text, held by `owner`, and its outcome.
+struct Slot {
+    py::object owner;
+    const char* bytes;
+    Py_ssize_t size;
+    bool isText;
+    int status;
+    std::size_t length;
+    char out[VALUTRIX_RESULT_CAPACITY];
+};
 
 class Request {
 public:
@@ -53,11 +97,28 @@ public:
     }
 
     // The result text of one amount text; ConversionError for a failure.
-    py::str Convert(py::str text) const {
-        int status;
-        std::string out = Run(text, status);
-        if (status != VALUTRIX_OK) throw py::error_already_set(Raise(out, status, py::none()));
-        return py::str(out);
+    py::object Convert(py::str text) const {
+        Py_ssize_t size;
+        const char* bytes = PyUnicode_AsUTF8AndSize(text.ptr(), &size);
+        if (!bytes) throw py::error_already_set();
+        char out[VALUTRIX_RESULT_CAPACITY];
+        std::size_t length;
+        int status = valutrix_convert(
+            request_.get(), bytes, static_cast<std::size_t>(size), out, sizeof out, &length);
+        std::string big;
+        const char* written = out;
+        if (status == VALUTRIX_BUFFER_TOO_SMALL) {
+            // A message that quotes a long text.
+            big.resize(length + 1);
+            status = valutrix_convert(request_.get(), bytes, static_cast<std::size_t>(size),
+                big.data(), big.size(), &length);
+            written = big.data();
+        }
+        if (status >= VALUTRIX_INVALID_ARGUMENT)
+            throw py::value_error(valutrix_status_text(status));
+        if (status != VALUTRIX_OK)
+            throw py::error_already_set(Raise(std::string(written, length), status, py::none()));
+        return Steal(TextOf(written, length));
     }
 
     // The results of a list of amounts, in order, None where one failed, and
@@ -65,49 +126,100 @@ public:
     // other item is handed to `prepare`, which gives its text (or raises),
     // and its result is a Decimal.
     py::tuple ConvertMany(py::list amounts, py::object prepare) const {
+        // The list may change under `prepare`, which runs Python: its length
+        // is taken again before each item, and the results list, made at the
+        // list's first length, is fitted to the items read at the end.
         const Py_ssize_t n = PyList_GET_SIZE(amounts.ptr());
         py::list results(n);
+        Py_ssize_t read = 0;
         py::list failures;
+        std::vector<Slot> block(kBlock);
         std::string big;
-        for (Py_ssize_t i = 0; i < n; ++i) {
-            PyObject* item = PyList_GET_ITEM(amounts.ptr(), i);
-            py::object text;
-            const bool isText = PyUnicode_Check(item);
-            if (isText) {
-                text = py::reinterpret_borrow<py::object>(item);
-            } else {
-                text = prepare(py::handle(item));
+        for (Py_ssize_t start = 0; start < PyList_GET_SIZE(amounts.ptr()); start += kBlock) {
+            Py_ssize_t count = 0;
+            for (; count < kBlock && start + count < PyList_GET_SIZE(amounts.ptr()); ++count) {
+                Slot& slot = block[static_cast<std::size_t>(count)];
+                py::handle item = PyList_GET_ITEM(amounts.ptr(), start + count);
+                slot.isText = PyUnicode_Check(item.ptr());
+                slot.owner = slot.isText ? py::reinterpret_borrow<py::object>(item) : prepare(item);
+                slot.bytes = PyUnicode_AsUTF8AndSize(slot.owner.ptr(), &slot.size);
+                if (!slot.bytes) throw py::error_already_set();
             }
-            Py_ssize_t size;
-            const char* bytes = PyUnicode_AsUTF8AndSize(text.ptr(), &size);
-            if (!bytes) throw py::error_already_set();
-            char out[VALUTRIX_RESULT_CAPACITY];
-            std::size_t length;
-            int status = valutrix_convert(
-                request_.get(), bytes, static_cast<std::size_t>(size), out, sizeof out, &length);
-            const char* written = out;
-            if (status == VALUTRIX_BUFFER_TOO_SMALL) {
-                big.resize(length + 1);
-                status = valutrix_convert(request_.get(), bytes, static_cast<std::size_t>(size),
-                    big.data(), big.size(), &length);
-                written = big.data();
+            {
+                // The texts are held by their slots and are immutable; the
+                // request is never changed after it is made.
+                py::gil_scoped_release unlocked;
+                for (Py_ssize_t i = 0; i < count; ++i) {
+                    Slot& slot = block[static_cast<std::size_t>(i)];
+                    slot.status = valutrix_convert(request_.get(), slot.bytes,
+                        static_cast<std::size_t>(slot.size), slot.out, sizeof slot.out,
+                        &slot.length);
+                }
             }
-            if (status == VALUTRIX_OK) {
-                PyObject* result =
-                    isText ? PyUnicode_FromStringAndSize(written, static_cast<Py_ssize_t>(length))
-                           : ToDecimal(std::string(written, length)).release().ptr();
-                if (!result) throw py::error_already_set();
-                PyList_SET_ITEM(results.ptr(), i, result);
-            } else if (status < VALUTRIX_INVALID_ARGUMENT) {
-                Py_INCREF(Py_None);
-                PyList_SET_ITEM(results.ptr(), i, Py_None);
-                failures.append(
-                    py::make_tuple(i, Error(std::string(written, length), status, py::int_(i))));
-            } else {
-                throw py::value_error(valutrix_status_text(status));
+            for (Py_ssize_t i = 0; i < count; ++i) {
+                Slot& slot = block[static_cast<std::size_t>(i)];
+                const char* written = slot.out;
+                if (slot.status == VALUTRIX_BUFFER_TOO_SMALL) {
+                    // A message that quotes a long text.
+                    big.resize(slot.length + 1);
+                    slot.status = valutrix_convert(request_.get(), slot.bytes,
+                        static_cast<std::size_t>(slot.size), big.data(), big.size(), &slot.length);
+                    written = big.data();
+                }
+                if (slot.status == VALUTRIX_OK) {
+                    Put(results, read,
+                        slot.isText ? Steal(TextOf(written, slot.length))
+                                    : ToDecimal(std::string(written, slot.length)));
+                } else if (slot.status < VALUTRIX_INVALID_ARGUMENT) {
+                    Put(results, read, py::none());
+                    failures.append(
+                        py::make_tuple(start + i, Error(std::string(written, slot.length),
+                                                      slot.status, py::int_(start + i))));
+                } else {
+                    throw py::value_error(valutrix_status_text(slot.status));
+                }
+                slot.owner = py::object();
+                ++read;
             }
         }
+        if (read < n && PyList_SetSlice(results.ptr(), read, n, nullptr) != 0)
+            throw py::error_already_set();
         return py::make_tuple(results, failures);
+    }
+
+    // The legacy and the legal result of one amount text and whether they
+    // are the same amount; ConversionError for a failure.
+    py::tuple Audit(py::str text) const {
+        Py_ssize_t size;
+        const char* bytes = PyUnicode_AsUTF8AndSize(text.ptr(), &size);
+        if (!bytes) throw py::error_already_set();
+        std::string legacy(VALUTRIX_RESULT_CAPACITY, '\0');
+        char legal[VALUTRIX_RESULT_CAPACITY];
+        std::size_t legacyLength, legalLength;
+        int same = 0;
+        int status = valutrix_convert_audit(request_.get(), bytes, static_cast<std::size_t>(size),
+            legacy.data(), legacy.size(), &legacyLength, legal, sizeof legal, &legalLength, &same);
+        if (status == VALUTRIX_BUFFER_TOO_SMALL) {
+            legacy.resize(legacyLength + 1);
+            status = valutrix_convert_audit(request_.get(), bytes, static_cast<std::size_t>(size),
+                legacy.data(), legacy.size(), &legacyLength, legal, sizeof legal, &legalLength,
+                &same);
+        }
+        if (status >= VALUTRIX_INVALID_ARGUMENT)
+            throw py::value_error(valutrix_status_text(status));
+        legacy.resize(legacyLength);
+        if (status != VALUTRIX_OK) throw py::error_already_set(Raise(legacy, status, py::none()));
+        return py::make_tuple(Steal(TextOf(legacy.data(), legacyLength)),
+            Steal(TextOf(legal, legalLength)), same != 0);
+    }
+
+    // Sets item i of a list made with room for it, or appends it past that.
+    static void Put(py::list& list, Py_ssize_t i, py::object item) {
+        if (i < PyList_GET_SIZE(list.ptr())) {
+            PyList_SET_ITEM(list.ptr(), i, item.release().ptr());
+        } else if (PyList_Append(list.ptr(), item.ptr()) != 0) {
+            throw py::error_already_set();
+        }
     }
 
     // The Decimal of a result text: its mark turned into the full stop.
@@ -118,25 +230,6 @@ public:
     }
 
 private:
-    std::string Run(py::str text, int& status) const {
-        Py_ssize_t size;
-        const char* bytes = PyUnicode_AsUTF8AndSize(text.ptr(), &size);
-        if (!bytes) throw py::error_already_set();
-        std::string out(VALUTRIX_RESULT_CAPACITY, '\0');
-        std::size_t length;
-        status = valutrix_convert(
-            request_.get(), bytes, static_cast<std::size_t>(size), out.data(), out.size(), &length);
-        if (status == VALUTRIX_BUFFER_TOO_SMALL) {
-            out.resize(length + 1);
-            status = valutrix_convert(request_.get(), bytes, static_cast<std::size_t>(size),
-                out.data(), out.size(), &length);
-        }
-        if (status >= VALUTRIX_INVALID_ARGUMENT)
-            throw py::value_error(valutrix_status_text(status));
-        out.resize(length);
-        return out;
-    }
-
     py::object Error(const std::string& message, int status, py::object position) const {
         return error_(py::str(message), py::str(KindOf(status)), position);
     }
@@ -175,6 +268,7 @@ PYBIND11_MODULE(_valutrix, m) {
             const std::string&, const std::string&, bool, py::object, py::object>())
         .def("convert", &Request::Convert)
         .def("convert_many", &Request::ConvertMany)
+        .def("audit", &Request::Audit)
         .def("to_decimal", &Request::ToDecimal);
     m.def("currencies", &Currencies);
     m.def("version", [] { return std::string(valutrix_version()); });

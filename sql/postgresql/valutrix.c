@@ -196,17 +196,12 @@ static RequestCache* requests_for(FunctionCallInfo fcinfo, const RequestKey* key
     return cache;
 }
 
-/* The SQLSTATE of a failure the library reports for an amount. The library
- * gives one status to a text that is not an amount and to the faults of the
- * legacy arithmetic, which come from amounts beyond what it can hold: those
- * are told apart by the window's two messages for them. */
-static int sqlstate_of(int status, const char* message) {
+/* The SQLSTATE of a failure the library reports for an amount. The faults
+ * of the legacy arithmetic come from amounts beyond what it can hold. */
+static int sqlstate_of(int status) {
     switch (status) {
-        case VALUTRIX_AMOUNT_ERROR:
-            if (strcmp(message, "Floating point overflow.") == 0 ||
-                strcmp(message, "Invalid floating point operation.") == 0)
-                return ERRCODE_NUMERIC_VALUE_OUT_OF_RANGE;
-            return ERRCODE_INVALID_TEXT_REPRESENTATION;
+        case VALUTRIX_AMOUNT_ERROR: return ERRCODE_INVALID_TEXT_REPRESENTATION;
+        case VALUTRIX_FLOATING_POINT_ERROR:
         case VALUTRIX_OUT_OF_RANGE: return ERRCODE_NUMERIC_VALUE_OUT_OF_RANGE;
         case VALUTRIX_OUT_OF_MEMORY: return ERRCODE_OUT_OF_MEMORY;
         case VALUTRIX_INVALID_ARGUMENT:
@@ -235,8 +230,8 @@ static Datum convert(const valutrix_request* request, Numeric amount) {
     if (status == VALUTRIX_OK)
         return DirectFunctionCall3(
             numeric_in, CStringGetDatum(out), ObjectIdGetDatum(InvalidOid), Int32GetDatum(-1));
-    if (status < 16) ereport(ERROR, (errcode(sqlstate_of(status, out)), errmsg("%s", out)));
-    ereport(ERROR, (errcode(sqlstate_of(status, "")),
+    if (status < 16) ereport(ERROR, (errcode(sqlstate_of(status)), errmsg("%s", out)));
+    ereport(ERROR, (errcode(sqlstate_of(status)),
                        errmsg("libvalutrix: %s", valutrix_status_text(status))));
     return (Datum)0; /* not reached */
 }

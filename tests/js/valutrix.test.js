@@ -8,7 +8,7 @@ import { spawnSync } from "node:child_process";
 import { existsSync, readFileSync } from "node:fs";
 import { test } from "node:test";
 
-import { ConversionError, Request, convert, currencies, version } from "valutrix";
+import { ConversionError, Request, audit, convert, currencies, version } from "valutrix";
 
 const CONVERT = process.env.VALUTRIX_CONVERT;
 const CASES = process.env.VALUTRIX_REFERENCE_CASES;
@@ -88,8 +88,9 @@ test("every kind of failure is a ConversionError with the converter's message", 
     ["abc", {}, "amount", "'abc' is not a valid floating point value."],
     ["", { source: "BGN", target: "EUR" }, "amount", "'' is not a valid floating point value."],
     ["abc", { source: "EUR", target: "ITL", mode: "legacy" }, "amount", "Could not convert variant of type (String) into type (Double)"],
-    ["1e400", { mode: "legacy" }, "amount", "Floating point overflow."],
-    ["2e20", { mode: "legacy" }, "amount", "Invalid floating point operation."],
+    ["1e400", { mode: "legacy" }, "floating-point", "Floating point overflow."],
+    ["2e20", { mode: "legacy" }, "floating-point", "Invalid floating point operation."],
+    ["1e400", {}, "range", "'1e400' is outside the range of the legal conversion (at most 1.78E20 lire)"],
     ["1e306", { source: "EUR", target: "ITL" }, "range", "'1e306' is outside the range of the legal conversion (at most 4.76E15 euro)"],
     ["1E30", { source: "DEM", target: "EUR" }, "range", "'1E30' is outside the range of the legal conversion (at most 1.80E17 DEM)"],
     ["€ 1", {}, "amount", "'€ 1' is not a valid floating point value."],
@@ -108,6 +109,42 @@ test("every kind of failure is a ConversionError with the converter's message", 
   // A message longer than the result buffer, and one of many bytes in UTF-8.
   const long = "9".repeat(5000) + "x";
   assert.throws(() => convert(long), { message: `'${long}' is not a valid floating point value.` });
+});
+
+test("the audit is valutrix-convert --audit's", { skip: !CONVERT && "no VALUTRIX_CONVERT" }, () => {
+  const texts = referenceTexts();
+  for (const [args, options] of [
+    [["--to-euro", "--audit"], { source: "ITL", target: "EUR" }],
+    [["--to-lire", "--audit"], { source: "EUR", target: "ITL" }],
+    [["--to-euro", "--audit", "--rounding", "up"], { source: "ITL", target: "EUR", rounding: "up" }],
+  ]) {
+    const expected = converter(args, texts, "C");
+    const request = new Request(options);
+    let compared = 0;
+    texts.forEach((text, i) => {
+      if (expected.results[i] === null) {
+        assert.throws(() => request.audit(text), { name: "ConversionError", message: expected.messages.get(i) });
+        return;
+      }
+      const { legacy, legal, same } = request.audit(text);
+      assert.equal([legacy, legal, same ? "same" : "differs"].join("\t"), expected.results[i], `${args.join(" ")}: ${text}`);
+      compared++;
+    });
+    assert.ok(compared > texts.length / 2);
+    request.dispose();
+  }
+});
+
+test("the audit gives both results and fails as the conversions do", () => {
+  assert.deepEqual(audit("150", { source: "EUR", target: "ITL" }), { legacy: "290440", legal: "290441", same: false });
+  assert.deepEqual(audit("1936,27", { mark: "," }), { legacy: "1", legal: "1,00", same: true });
+  assert.deepEqual(audit(10000n, { rounding: "up" }), { legacy: "5.16", legal: "5.17", same: false });
+  assert.throws(() => audit("1e400"), { name: "ConversionError", kind: "floating-point", message: "Floating point overflow." });
+  const long = "x".repeat(1000);
+  assert.throws(() => audit(long), { message: `'${long}' is not a valid floating point value.` });
+  assert.throws(() => audit("100", { source: "BGN" }), { name: "RangeError", message: /only between lire/ });
+  // A result after a long message is whole again.
+  assert.deepEqual(audit("150", { source: "EUR", target: "ITL" }), { legacy: "290440", legal: "290441", same: false });
 });
 
 test("wrong arguments are refused with what is wrong", () => {
@@ -169,7 +206,7 @@ test("the package holds its declarations and no more than it lists", () => {
   assert.equal(manifest.exports["."].types, "./index.d.ts");
   for (const file of manifest.files) assert.ok(existsSync(new URL(file, root)), file);
   const types = readFileSync(new URL("index.d.ts", root), "utf8");
-  for (const name of ["class ConversionError", "class Request", "function convert", "function currencies", "const version"]) {
+  for (const name of ["class ConversionError", "class Request", "function audit", "function convert", "function currencies", "const version"]) {
     assert.ok(types.includes(`export ${name}`), name);
   }
 });

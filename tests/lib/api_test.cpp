@@ -77,10 +77,18 @@ const Case kCases[] = {
         "'abc' is not a valid floating point value."},
     {"EUR", "ITL", VALUTRIX_MODE_LEGACY, '.', "abc", VALUTRIX_AMOUNT_ERROR,
         "Could not convert variant of type (String) into type (Double)"},
-    {"ITL", "EUR", VALUTRIX_MODE_LEGACY, '.', "1e400", VALUTRIX_AMOUNT_ERROR,
+    {"ITL", "EUR", VALUTRIX_MODE_LEGACY, '.', "1e400", VALUTRIX_FLOATING_POINT_ERROR,
         "Floating point overflow."},
-    {"ITL", "EUR", VALUTRIX_MODE_LEGACY, '.', "2e20", VALUTRIX_AMOUNT_ERROR,
+    {"ITL", "EUR", VALUTRIX_MODE_LEGACY, '.', "2e20", VALUTRIX_FLOATING_POINT_ERROR,
         "Invalid floating point operation."},
+    {"EUR", "ITL", VALUTRIX_MODE_LEGACY, '.', "1e300", VALUTRIX_FLOATING_POINT_ERROR,
+        "Invalid floating point operation."},
+    // The legal conversions of the same texts are no floating-point faults.
+    {"ITL", "EUR", VALUTRIX_MODE_LEGAL, '.', "1e400", VALUTRIX_OUT_OF_RANGE,
+        "'1e400' is outside the range of the legal conversion (at most 1.78E20 lire)"},
+    // A text that quotes a fault's message is still a text that is no amount.
+    {"ITL", "EUR", VALUTRIX_MODE_LEGACY, '.', "Floating point overflow.", VALUTRIX_AMOUNT_ERROR,
+        "'Floating point overflow.' is not a valid floating point value."},
     {"EUR", "ITL", VALUTRIX_MODE_LEGAL, '.', "1e306", VALUTRIX_OUT_OF_RANGE,
         "'1e306' is outside the range of the legal conversion (at most 4.76E15 euro)"},
     // The other currencies: the regulation's worked examples.
@@ -157,6 +165,145 @@ TEST(LibraryConvert, ABufferTooSmallGetsTheLengthAndIsLeftAlone) {
     const Outcome outcome = Convert(request, text);
     EXPECT_EQ(outcome.status, VALUTRIX_AMOUNT_ERROR);
     EXPECT_EQ(outcome.text, "'" + text + "' is not a valid floating point value.");
+}
+
+struct Audited {
+    int status;
+    std::string legacy;  // or the message
+    std::string legal;
+    int same;
+};
+
+Audited Audit(const valutrix_request* request, std::string_view text) {
+    char legacy[VALUTRIX_RESULT_CAPACITY];
+    char legal[VALUTRIX_RESULT_CAPACITY];
+    std::size_t legacyLength = 0;
+    std::size_t legalLength = 99;
+    int same = -1;
+    int status = valutrix_convert_audit(request, text.data(), text.size(), legacy, sizeof legacy,
+        &legacyLength, legal, sizeof legal, &legalLength, &same);
+    if (status == VALUTRIX_BUFFER_TOO_SMALL) {
+        EXPECT_EQ(legalLength, 0u) << "only a message outgrows a result buffer";
+        std::string big(legacyLength + 1, '\0');
+        status = valutrix_convert_audit(request, text.data(), text.size(), big.data(), big.size(),
+            &legacyLength, legal, sizeof legal, &legalLength, &same);
+        EXPECT_NE(status, VALUTRIX_OK);
+        return {status, big.substr(0, legacyLength), "", same};
+    }
+    if (status >= VALUTRIX_INVALID_ARGUMENT) return {status, "", "", same};
+    EXPECT_EQ(std::strlen(legacy), legacyLength);
+    if (status != VALUTRIX_OK) {
+        EXPECT_EQ(legalLength, 0u);
+        return {status, std::string(legacy, legacyLength), "", same};
+    }
+    EXPECT_EQ(std::strlen(legal), legalLength);
+    return {status, std::string(legacy, legacyLength), std::string(legal, legalLength), same};
+}
+
+struct AuditCase {
+    const char* from;
+    const char* to;
+    char mark;
+    int rounding;
+    const char* text;
+    Audited audited;  // same -1: left alone
+};
+
+// As valutrix-convert --audit writes them: the legacy and the legal result
+// and whether they are the same amount, or the one message of the amount.
+const AuditCase kAuditCases[] = {
+    {"EUR", "ITL", '.', VALUTRIX_ROUND_HALF_UP, "150", {VALUTRIX_OK, "290440", "290441", 0}},
+    {"EUR", "ITL", ',', VALUTRIX_ROUND_HALF_UP, "50", {VALUTRIX_OK, "96814", "96814", 1}},
+    {"ITL", "EUR", ',', VALUTRIX_ROUND_HALF_UP, "10000", {VALUTRIX_OK, "5,16", "5,16", 1}},
+    {"ITL", "EUR", '.', VALUTRIX_ROUND_HALF_UP, "1936.27", {VALUTRIX_OK, "1", "1.00", 1}},
+    // The legal result's rounding applies to it alone.
+    {"ITL", "EUR", '.', VALUTRIX_ROUND_UP, "10000", {VALUTRIX_OK, "5.16", "5.17", 0}},
+    {"ITL", "EUR", '.', VALUTRIX_ROUND_HALF_UP, "abc",
+        {VALUTRIX_AMOUNT_ERROR, "'abc' is not a valid floating point value.", "", -1}},
+    {"ITL", "EUR", '.', VALUTRIX_ROUND_HALF_UP, "1e400",
+        {VALUTRIX_FLOATING_POINT_ERROR, "Floating point overflow.", "", -1}},
+    {"EUR", "ITL", '.', VALUTRIX_ROUND_HALF_UP, "1e306",
+        {VALUTRIX_FLOATING_POINT_ERROR, "Floating point overflow.", "", -1}},
+    {"BGN", "EUR", '.', VALUTRIX_ROUND_HALF_UP, "100", {VALUTRIX_UNSUPPORTED_REQUEST, "", "", -1}},
+};
+
+TEST(LibraryAudit, GivesBothResultsAndWhetherTheyAreTheSame) {
+    for (const AuditCase& c : kAuditCases) {
+        Request request;
+        ASSERT_EQ(valutrix_request_set_currencies(request, c.from, c.to), VALUTRIX_OK);
+        ASSERT_EQ(valutrix_request_set_mark(request, c.mark), VALUTRIX_OK);
+        ASSERT_EQ(valutrix_request_set_rounding(request, c.rounding), VALUTRIX_OK);
+        // The request's own mode does not count.
+        for (int mode : {VALUTRIX_MODE_LEGAL, VALUTRIX_MODE_LEGACY}) {
+            ASSERT_EQ(valutrix_request_set_mode(request, mode), VALUTRIX_OK);
+            const Audited got = Audit(request, c.text);
+            EXPECT_EQ(got.status, c.audited.status) << c.from << "->" << c.to << " " << c.text;
+            EXPECT_EQ(got.legacy, c.audited.legacy) << c.from << "->" << c.to << " " << c.text;
+            EXPECT_EQ(got.legal, c.audited.legal) << c.from << "->" << c.to << " " << c.text;
+            EXPECT_EQ(got.same, c.audited.same) << c.from << "->" << c.to << " " << c.text;
+        }
+    }
+}
+
+TEST(LibraryAudit, AgreesWithTheTwoSingleConversions) {
+    for (const char* text : {"150", "-1,5", "123456789", "0,01", "9,68135"}) {
+        Request request;
+        ASSERT_EQ(valutrix_request_set_currencies(request, "EUR", "ITL"), VALUTRIX_OK);
+        ASSERT_EQ(valutrix_request_set_mark(request, ','), VALUTRIX_OK);
+        const Audited audited = Audit(request, text);
+        ASSERT_EQ(valutrix_request_set_mode(request, VALUTRIX_MODE_LEGACY), VALUTRIX_OK);
+        const Outcome legacy = Convert(request, text);
+        ASSERT_EQ(valutrix_request_set_mode(request, VALUTRIX_MODE_LEGAL), VALUTRIX_OK);
+        const Outcome legal = Convert(request, text);
+        EXPECT_EQ(audited.status, VALUTRIX_OK) << text;
+        EXPECT_EQ(audited.legacy, legacy.text) << text;
+        EXPECT_EQ(audited.legal, legal.text) << text;
+    }
+}
+
+TEST(LibraryAudit, BuffersAndArguments) {
+    Request request;
+    ASSERT_EQ(valutrix_request_set_currencies(request, "EUR", "ITL"), VALUTRIX_OK);
+    char legacy[8] = "xxxxxxx";
+    char legal[4] = "xxx";
+    std::size_t legacyLength = 0, legalLength = 0;
+    int same = -1;
+    // "290441" does not fit into four bytes: both lengths, nothing written.
+    EXPECT_EQ(valutrix_convert_audit(request, "150", 3, legacy, sizeof legacy, &legacyLength, legal,
+                  sizeof legal, &legalLength, &same),
+        VALUTRIX_BUFFER_TOO_SMALL);
+    EXPECT_EQ(legacyLength, 6u);
+    EXPECT_EQ(legalLength, 6u);
+    EXPECT_STREQ(legacy, "xxxxxxx");
+    EXPECT_STREQ(legal, "xxx");
+    EXPECT_EQ(same, -1);
+    EXPECT_EQ(valutrix_convert_audit(
+                  request, "150", 3, nullptr, 0, &legacyLength, nullptr, 0, &legalLength, nullptr),
+        VALUTRIX_BUFFER_TOO_SMALL);
+    char big[VALUTRIX_RESULT_CAPACITY];
+    EXPECT_EQ(valutrix_convert_audit(request, "150", 3, legacy, sizeof legacy, &legacyLength, big,
+                  sizeof big, &legalLength, nullptr),
+        VALUTRIX_OK);
+    EXPECT_STREQ(big, "290441");
+    // A message as long as its text: the retry gets all of it.
+    Request lire;
+    const std::string text(1000, 'x');
+    const Audited audited = Audit(lire, text);
+    EXPECT_EQ(audited.status, VALUTRIX_AMOUNT_ERROR);
+    EXPECT_EQ(audited.legacy, "'" + text + "' is not a valid floating point value.");
+    std::size_t n;
+    EXPECT_EQ(valutrix_convert_audit(nullptr, "1", 1, legacy, 8, &n, big, 8, &n, &same),
+        VALUTRIX_INVALID_ARGUMENT);
+    EXPECT_EQ(valutrix_convert_audit(request, nullptr, 1, legacy, 8, &n, big, 8, &n, &same),
+        VALUTRIX_INVALID_ARGUMENT);
+    EXPECT_EQ(valutrix_convert_audit(request, "1", 1, nullptr, 8, &n, big, 8, &n, &same),
+        VALUTRIX_INVALID_ARGUMENT);
+    EXPECT_EQ(valutrix_convert_audit(request, "1", 1, legacy, 8, &n, nullptr, 8, &n, &same),
+        VALUTRIX_INVALID_ARGUMENT);
+    EXPECT_EQ(valutrix_convert_audit(request, "1", 1, legacy, 8, nullptr, big, 8, &n, &same),
+        VALUTRIX_INVALID_ARGUMENT);
+    EXPECT_EQ(valutrix_convert_audit(request, "1", 1, legacy, 8, &n, big, 8, nullptr, &same),
+        VALUTRIX_INVALID_ARGUMENT);
 }
 
 TEST(LibraryRequest, RefusesBadArgumentsAndKeepsItsValues) {
@@ -242,9 +389,10 @@ TEST(LibraryRequest, ACopyIsIndependent) {
 }
 
 TEST(LibraryStatus, EveryStatusHasItsText) {
-    for (int status : {VALUTRIX_OK, VALUTRIX_AMOUNT_ERROR, VALUTRIX_OUT_OF_RANGE,
-             VALUTRIX_INVALID_ARGUMENT, VALUTRIX_UNKNOWN_CURRENCY, VALUTRIX_UNSUPPORTED_REQUEST,
-             VALUTRIX_BUFFER_TOO_SMALL, VALUTRIX_OUT_OF_MEMORY, VALUTRIX_INTERNAL_ERROR})
+    for (int status :
+        {VALUTRIX_OK, VALUTRIX_AMOUNT_ERROR, VALUTRIX_OUT_OF_RANGE, VALUTRIX_FLOATING_POINT_ERROR,
+            VALUTRIX_INVALID_ARGUMENT, VALUTRIX_UNKNOWN_CURRENCY, VALUTRIX_UNSUPPORTED_REQUEST,
+            VALUTRIX_BUFFER_TOO_SMALL, VALUTRIX_OUT_OF_MEMORY, VALUTRIX_INTERNAL_ERROR})
         EXPECT_STRNE(valutrix_status_text(status), "unknown status") << status;
     EXPECT_STREQ(valutrix_status_text(-1), "unknown status");
     EXPECT_STREQ(valutrix_status_text(1000), "unknown status");
@@ -374,14 +522,75 @@ X87State StateNow() {
 }
 #endif
 
+// The caller's floating-point state as the library must leave it.
+struct FloatState {
+    int rounding;
+    fexcept_t flags;
+#if defined(__x86_64__) || defined(__i386__)
+    X87State x87;
+#endif
+};
+
+FloatState FloatStateNow() {
+    FloatState s;
+    s.rounding = std::fegetround();
+    std::fegetexceptflag(&s.flags, FE_ALL_EXCEPT);
+#if defined(__x86_64__) || defined(__i386__)
+    s.x87 = StateNow();
+#endif
+    return s;
+}
+
+bool operator==(const FloatState& a, const FloatState& b) {
+    return a.rounding == b.rounding && std::memcmp(&a.flags, &b.flags, sizeof a.flags) == 0
+#if defined(__x86_64__) || defined(__i386__)
+           && a.x87.control == b.x87.control && (a.x87.status & 0xFF) == (b.x87.status & 0xFF) &&
+           a.x87.csr == b.x87.csr
+#endif
+        ;
+}
+
+// Each setting's outcomes of `texts`, and of its audit for lire and euro,
+// with the number of calls after which the floating-point state was not
+// `before`.
+struct Calls {
+    std::vector<std::vector<Outcome>> outcomes;
+    std::vector<std::vector<Audited>> audits;
+    int changed = 0;
+};
+
+Calls CallAll(const std::vector<std::string>& texts, const FloatState& before) {
+    Calls calls;
+    for (const Setting& s : kSettings) {
+        Request request;
+        valutrix_request_set_currencies(request, s.from, s.to);
+        valutrix_request_set_mode(request, s.mode);
+        valutrix_request_set_mark(request, s.mark);
+        std::vector<Outcome> outcomes;
+        std::vector<Audited> audits;
+        for (const std::string& t : texts) {
+            outcomes.push_back(Convert(request, t));
+            if (!(FloatStateNow() == before)) ++calls.changed;
+            audits.push_back(Audit(request, t));
+            if (!(FloatStateNow() == before)) ++calls.changed;
+        }
+        calls.outcomes.push_back(outcomes);
+        calls.audits.push_back(audits);
+    }
+    return calls;
+}
+
+bool operator==(const Audited& a, const Audited& b) {
+    return a.status == b.status && a.legacy == b.legacy && a.legal == b.legal && a.same == b.same;
+}
+
 // The caller runs with 53-bit precision rounding toward zero on the x87
 // unit, upward rounding on the SSE unit (or its only unit elsewhere), some
 // flags raised, and the Italian locale: the results are those of the
 // defaults, and all of it is as it was after each call.
 TEST(LibraryEnvironment, TheCallersEnvironmentAndLocaleStayAsTheyWere) {
     const std::vector<std::string> texts = Texts();
-    std::vector<std::vector<Outcome>> expected;
-    for (const Setting& s : kSettings) expected.push_back(ConvertAll(s, texts));
+    const Calls expected = CallAll(texts, FloatStateNow());
 
     const std::string savedLocale = std::setlocale(LC_ALL, nullptr);
     const bool italian = std::setlocale(LC_ALL, "it_IT.UTF-8") != nullptr;
@@ -399,46 +608,41 @@ TEST(LibraryEnvironment, TheCallersEnvironmentAndLocaleStayAsTheyWere) {
     // And the x87 unit's own inexact and zero-divide flags.
     volatile long double x87 = 1.0L;
     x87 = x87 / 3.0L;
-    const X87State before = StateNow();
-    ASSERT_EQ(before.status & 0x20, 0x20);
+    ASSERT_EQ(StateNow().status & 0x20, 0x20);
 #endif
-    fexcept_t flagsBefore;
-    std::fegetexceptflag(&flagsBefore, FE_ALL_EXCEPT);
+    const FloatState before = FloatStateNow();
     const char* localeBefore = std::setlocale(LC_NUMERIC, nullptr);
     const std::string numericBefore = localeBefore ? localeBefore : "";
 
-    int changed = 0;
-    std::vector<std::vector<Outcome>> got;
-    for (const Setting& s : kSettings) {
-        Request request;
-        valutrix_request_set_currencies(request, s.from, s.to);
-        valutrix_request_set_mode(request, s.mode);
-        valutrix_request_set_mark(request, s.mark);
-        std::vector<Outcome> outcomes;
-        for (const std::string& t : texts) {
-            outcomes.push_back(Convert(request, t));
-            fexcept_t flags;
-            std::fegetexceptflag(&flags, FE_ALL_EXCEPT);
-            if (std::fegetround() != FE_UPWARD ||
-                std::memcmp(&flags, &flagsBefore, sizeof flags) != 0)
-                ++changed;
-#if defined(__x86_64__) || defined(__i386__)
-            const X87State after = StateNow();
-            if (after.control != before.control ||
-                (after.status & 0xFF) != (before.status & 0xFF) || after.csr != before.csr)
-                ++changed;
-#endif
-        }
-        got.push_back(outcomes);
-    }
+    const Calls got = CallAll(texts, before);
     const std::string numericAfter = std::setlocale(LC_NUMERIC, nullptr);
     std::fesetenv(&savedEnvironment);
     std::setlocale(LC_ALL, savedLocale.c_str());
 
-    EXPECT_EQ(changed, 0) << "calls that left the caller's floating-point state changed";
+    EXPECT_EQ(got.changed, 0) << "calls that left the caller's floating-point state changed";
     EXPECT_EQ(numericAfter, numericBefore);
     EXPECT_TRUE(italian) << "no it_IT.UTF-8 locale (scripts/install-deps.sh test makes it)";
-    for (std::size_t s = 0; s < std::size(kSettings); ++s) EXPECT_TRUE(got[s] == expected[s]) << s;
+    for (std::size_t s = 0; s < std::size(kSettings); ++s) {
+        EXPECT_TRUE(got.outcomes[s] == expected.outcomes[s]) << s;
+        EXPECT_TRUE(got.audits[s] == expected.audits[s]) << s;
+    }
+}
+
+// A caller with every flag clear, as a thread that has not computed yet,
+// has them clear after every call, though nearly every conversion raises
+// the inexact flag and a failed one resets the x87 unit.
+TEST(LibraryEnvironment, ACallersClearFlagsStayClear) {
+    std::fenv_t savedEnvironment;
+    std::fegetenv(&savedEnvironment);
+    std::feclearexcept(FE_ALL_EXCEPT);
+#if defined(__x86_64__) || defined(__i386__)
+    asm volatile("fnclex");
+    ASSERT_EQ(StateNow().status & 0xFF, 0);
+#endif
+    const FloatState before = FloatStateNow();
+    const Calls got = CallAll(Texts(), before);
+    std::fesetenv(&savedEnvironment);
+    EXPECT_EQ(got.changed, 0) << "calls that left a flag raised";
 }
 
 }  // namespace

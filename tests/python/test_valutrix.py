@@ -5,6 +5,7 @@ wrong arguments, and the sequence call."""
 import decimal
 import os
 import subprocess
+import threading
 from decimal import Decimal
 
 import pytest
@@ -142,8 +143,11 @@ FAILURES = [
     ("", dict(source="BGN", target="EUR"), "amount", "'' is not a valid floating point value."),
     ("abc", dict(source="EUR", target="ITL", mode="legacy"), "amount",
      "Could not convert variant of type (String) into type (Double)"),
-    ("1e400", dict(source="ITL", target="EUR", mode="legacy"), "amount", "Floating point overflow."),
-    ("2e20", dict(source="ITL", target="EUR", mode="legacy"), "amount", "Invalid floating point operation."),
+    ("1e400", dict(source="ITL", target="EUR", mode="legacy"), "floating-point", "Floating point overflow."),
+    ("2e20", dict(source="ITL", target="EUR", mode="legacy"), "floating-point",
+     "Invalid floating point operation."),
+    ("1e400", dict(source="ITL", target="EUR"), "range",
+     "'1e400' is outside the range of the legal conversion (at most 1.78E20 lire)"),
     ("1e306", dict(source="EUR", target="ITL"), "range",
      "'1e306' is outside the range of the legal conversion (at most 4.76E15 euro)"),
     ("1E30", dict(source="DEM", target="EUR"), "range",
@@ -161,6 +165,45 @@ def test_every_kind_of_failure_raises_conversion_error(text, options, kind, mess
     assert batch.results[1] is None
     [(position, error)] = batch.failures
     assert (position, error.position, error.kind, error.message) == (1, 1, kind, message)
+
+
+@pytest.mark.skipif(not CONVERT, reason="VALUTRIX_CONVERT names no converter")
+@pytest.mark.parametrize("args,options", [
+    (["--to-euro", "--audit"], dict(source="ITL", target="EUR")),
+    (["--to-lire", "--audit"], dict(source="EUR", target="ITL")),
+    (["--to-euro", "--audit", "--rounding", "up"], dict(source="ITL", target="EUR", rounding="up")),
+])
+def test_the_audit_is_the_converters(args, options):
+    texts = reference_texts()
+    run = subprocess.run([CONVERT, *args], input="".join(t + "\n" for t in texts).encode(),
+                         capture_output=True, env={"LC_ALL": "C"})
+    lines = run.stdout.decode().split("\n")[:len(texts)]
+    request = valutrix.Request(**options)
+    compared = 0
+    for text, line in zip(texts, lines):
+        try:
+            got = request.audit(text)
+        except valutrix.ConversionError:
+            assert line == "", text
+            continue
+        assert "\t".join([got.legacy, got.legal, "same" if got.same else "differs"]) == line, text
+        compared += 1
+    assert compared > len(texts) // 2
+
+
+def test_the_audit_gives_both_results():
+    assert valutrix.audit("150", "EUR", "ITL") == ("290440", "290441", False)
+    assert valutrix.audit("1936,27", "ITL", "EUR", mark=",") == ("1", "1,00", True)
+    assert valutrix.audit(Decimal("150"), "eur", "itl") == (Decimal("290440"), Decimal("290441"), False)
+    assert valutrix.audit(10000, "ITL", "EUR", rounding="up") == (Decimal("5.16"), Decimal("5.17"), False)
+    with pytest.raises(valutrix.ConversionError) as failure:
+        valutrix.audit("1e400", "ITL", "EUR")
+    assert (failure.value.kind, failure.value.message) == ("floating-point", "Floating point overflow.")
+    with pytest.raises(valutrix.ConversionError) as failure:
+        valutrix.audit("x" * 1000, "ITL", "EUR")
+    assert failure.value.message == f"'{'x' * 1000}' is not a valid floating point value."
+    with pytest.raises(ValueError, match="only between lire"):
+        valutrix.audit("100", "BGN", "EUR")
 
 
 @pytest.mark.parametrize("options,error,match", [
@@ -215,7 +258,50 @@ def test_the_sequence_call_takes_numpy_arrays():
 def test_a_large_sequence_equals_the_single_calls():
     request = valutrix.Request("ITL", "EUR")
     texts = [str(i * 7919 % 1000003) + ("." + str(i % 1000) if i % 3 else "") for i in range(20000)]
-    assert request.convert_many(texts).results == [request.convert(t) for t in texts]
+    texts[777] = "abc"
+    texts[12345] = Decimal("1936.27")
+    batch = request.convert_many(texts)
+    assert batch.results[:777] == [request.convert(t) for t in texts[:777]]
+    assert batch.results[777] is None and batch.results[12345] == Decimal("1.00")
+    assert [p for p, _ in batch.failures] == [777]
+    assert batch.results[778:12345] == [request.convert(t) for t in texts[778:12345]]
+
+
+def test_sequence_calls_on_many_threads_get_what_one_thread_gets():
+    # The conversions run without the interpreter's lock: threads at once
+    # must still each get their own results.
+    requests = [valutrix.Request("ITL", "EUR"), valutrix.Request("EUR", "ITL", mode="legacy", mark=",")]
+    texts = [str(i * 7919 % 1000003) + ("," + str(i % 100) if i % 3 else "") for i in range(5000)] + ["abc"]
+    alone = [r.convert_many(texts) for r in requests]
+    got = {}
+
+    def run(k):
+        got[k] = [requests[k % 2].convert_many(texts) for _ in range(5)]
+
+    threads = [threading.Thread(target=run, args=(k,)) for k in range(6)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    for k, batches in got.items():
+        for batch in batches:
+            assert batch.results == alone[k % 2].results
+            assert [(p, e.message) for p, e in batch.failures] == [(p, e.message) for p, e in alone[k % 2].failures]
+
+
+def test_a_sequence_that_shrinks_while_it_is_read():
+    # An amount's text is made by Python code, which may change the list
+    # being converted: the items that are left are converted, no more.
+    items = []
+
+    class Shrinking(Decimal):
+        def __format__(self, spec):
+            del items[2:]
+            return super().__format__(spec)
+
+    items[:] = ["100", Shrinking("1.70"), "2000", "3000"]
+    batch = valutrix.Request("BGN", "EUR")._request.convert_many(items, lambda a: format(a, "f"))
+    assert batch == (["51.13", Decimal("0.87")], [])
 
 
 def test_the_currency_table():

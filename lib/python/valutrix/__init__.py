@@ -14,6 +14,8 @@ tools before it give.
     Decimal('1022.59')
     >>> valutrix.convert("150", "EUR", "ITL", mode="legacy")
     '290440'
+    >>> valutrix.audit("150", "EUR", "ITL")
+    Audit(legacy='290440', legal='290441', same=False)
     >>> prices = valutrix.Request("BGN", "EUR")
     >>> prices.convert_many(["1.70", "abc"])
     Batch(results=['0.87', None], failures=[(1, ConversionError("'abc' is not a valid floating point value."))])
@@ -30,16 +32,19 @@ from typing import Any, Iterable, List, NamedTuple, Optional, Tuple
 
 from . import _valutrix
 
-__all__ = ["ConversionError", "Batch", "Currency", "Request", "convert", "convert_many", "currencies"]
+__all__ = ["ConversionError", "Audit", "Batch", "Currency", "Request", "audit", "convert", "convert_many",
+           "currencies"]
 __version__ = _valutrix.version()
 
 
 class ConversionError(ValueError):
     """An amount that could not be converted, with the converter's message.
 
-    kind is "amount" (the text is not an amount, or the legacy conversion
-    fails on it) or "range" (beyond the range of the legal conversions);
-    position is the amount's index in a sequence (convert_many), else None.
+    kind is "amount" (the text is not an amount), "range" (beyond the range
+    of the legal conversions) or "floating-point" (a floating-point fault of
+    the legacy arithmetic: "Floating point overflow.", "Invalid floating
+    point operation."); position is the amount's index in a sequence
+    (convert_many), else None.
     """
 
     def __init__(self, message: str, kind: str = "amount", position: Optional[int] = None):
@@ -58,6 +63,16 @@ class Batch(NamedTuple):
 
     results: List[Any]
     failures: List[Tuple[int, ConversionError]]
+
+
+class Audit(NamedTuple):
+    """Both results of an amount between lire and euro: the legacy one (the
+    window's), the legal one, and whether they are the same amount ("1" and
+    "1.00" are)."""
+
+    legacy: Any
+    legal: Any
+    same: bool
 
 
 class Currency(NamedTuple):
@@ -161,6 +176,20 @@ class Request:
             return self._request.convert(amount)
         return self._request.to_decimal(self._request.convert(self._text(amount, float_as_text)))
 
+    def audit(self, amount: Any, *, float_as_text: bool = False) -> Audit:
+        """Both results of one amount between lire and euro, as
+        valutrix-convert --audit gives them: str results for a str, Decimals
+        otherwise. The request's mode does not count; its rounding and
+        decimals apply to the legal result. Raises ConversionError when
+        either conversion fails, ValueError for another pair."""
+        if {self.source, self.target} != {"ITL", "EUR"}:
+            raise ValueError("the audit compares with the legacy result, which exists only between "
+                             "lire (ITL) and euro (EUR)")
+        if isinstance(amount, str):
+            return Audit(*self._request.audit(amount))
+        legacy, legal, same = self._request.audit(self._text(amount, float_as_text))
+        return Audit(self._request.to_decimal(legacy), self._request.to_decimal(legal), same)
+
     def convert_many(self, amounts: Iterable[Any], *, float_as_text: bool = False) -> Batch:
         """The results of a sequence of amounts (a list, a tuple, a NumPy
         array, a pandas Series' values, any iterable) in one call: a Batch of
@@ -183,3 +212,9 @@ def convert_many(amounts: Iterable[Any], source: str, target: str, *, float_as_t
                  **options: Any) -> Batch:
     """convert_many of Request(source, target, **options)."""
     return Request(source, target, **options).convert_many(amounts, float_as_text=float_as_text)
+
+
+def audit(amount: Any, source: str, target: str, *, float_as_text: bool = False, **options: Any) -> Audit:
+    """Request(source, target, **options).audit(amount): both results of lire
+    and euro."""
+    return Request(source, target, **options).audit(amount, float_as_text=float_as_text)
