@@ -39,6 +39,19 @@ std::string_view ProblemText(RequestProblem problem) {
     return {};
 }
 
+namespace {
+
+// A failure of kind `failure` by `e`: the window's message, the text it
+// quotes made safe for a terminal, and no result.
+Failure Failed(Failure failure, const Exception& e, ConversionResult& r) {
+    r.result.clear();
+    r.legal.clear();
+    r.message = VisibleText(MessageWithFullStop(e.Message()));
+    return r.failure = failure;
+}
+
+}  // namespace
+
 Failure ConvertAmount(const ConversionRequest& request, std::string_view text, char mark,
     const NumberConventions& conventions, ConversionResult& r) {
     r.same = false;
@@ -76,16 +89,12 @@ Failure ConvertAmount(const ConversionRequest& request, std::string_view text, c
         if (mode == Mode::Audit) r.same = SameAmount(r.result, r.legal, mark);
         return r.failure = Failure::None;
     } catch (const ELegalRangeError& e) {
-        r.failure = Failure::OutOfRange;
-        r.message = VisibleText(MessageWithFullStop(e.Message()));
+        return Failed(Failure::OutOfRange, e, r);
+    } catch (const EMathError& e) {
+        return Failed(Failure::FloatingPoint, e, r);
     } catch (const Exception& e) {
-        r.failure = Failure::Amount;
-        // The window's message, the text it quotes made safe for a terminal.
-        r.message = VisibleText(MessageWithFullStop(e.Message()));
+        return Failed(Failure::Amount, e, r);
     }
-    r.result.clear();
-    r.legal.clear();
-    return r.failure;
 }
 
 }  // namespace valutrix

@@ -118,6 +118,10 @@ enum class Failure {
     // The amount text: one that is not an amount, or one that the window's
     // conversion fails on (Mode::Legacy, Mode::Audit); the window's message.
     Amount,
+    // A fault of the legacy arithmetic (EMathError: overflow, invalid
+    // operation, ...) that the window reports for some amounts it reads; the
+    // window's message.
+    FloatingPoint,
     OutOfRange,  // beyond the legal conversion's range (core/legal.h)
     Request,     // the request itself: CheckRequest says why
 };

@@ -4,9 +4,7 @@
 #include <string>
 
 #include "core/currency.h"
-#include "core/exceptions.h"
 #include "core/extended.h"
-#include "core/message.h"
 #include "lib/float_environment.h"
 
 namespace valutrix::lib {
@@ -25,22 +23,11 @@ consteval bool TableTextsEndInNul() {
 }
 static_assert(TableTextsEndInNul());
 
-// Whether `message` is the one the converter gives for a floating-point
-// fault of the legacy arithmetic: the core reports those as failures of the
-// amount, each with the fixed text of its exception, as the window shows it.
-bool IsFloatingPointFault(const std::string& message) {
-    const auto is = [&](const Exception& fault) {
-        return message == VisibleText(MessageWithFullStop(fault.Message()));
-    };
-    return is(EOverflow()) || is(EInvalidOp()) || is(EZeroDivide()) || is(EUnderflow());
-}
-
 int StatusOf(const ConversionResult& result) {
     switch (result.failure) {
         case Failure::None: return VALUTRIX_OK;
-        case Failure::Amount:
-            return IsFloatingPointFault(result.message) ? VALUTRIX_FLOATING_POINT_ERROR
-                                                        : VALUTRIX_AMOUNT_ERROR;
+        case Failure::Amount: return VALUTRIX_AMOUNT_ERROR;
+        case Failure::FloatingPoint: return VALUTRIX_FLOATING_POINT_ERROR;
         case Failure::OutOfRange: return VALUTRIX_OUT_OF_RANGE;
         case Failure::Request: return VALUTRIX_UNSUPPORTED_REQUEST;
     }

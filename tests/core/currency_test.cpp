@@ -534,8 +534,9 @@ TEST(Currencies, SaysWhatKindOfFailure) {
     EXPECT_EQ(ConvertAmount(Legal("DEM", "EUR"), "1E30", ',', kItalian, r), Failure::OutOfRange);
     EXPECT_EQ(
         r.message, "'1E30' is outside the range of the legal conversion (at most 1,80E17 DEM)");
-    // The legacy conversion's own failures are the amount's.
-    EXPECT_EQ(ConvertAmount(ConversionRequest{}, "2E20", ',', kItalian, r), Failure::Amount);
+    // The legacy arithmetic's faults are a kind of their own, with the
+    // window's message.
+    EXPECT_EQ(ConvertAmount(ConversionRequest{}, "2E20", ',', kItalian, r), Failure::FloatingPoint);
     EXPECT_EQ(r.message, "Invalid floating point operation.");
     EXPECT_EQ(ConvertAmount(ConversionRequest::LireEuro(Direction::ToLire, Mode::Audit), "150", ',',
                   kItalian, r),
