@@ -47,15 +47,27 @@ void RaiseVariantError(std::uint32_t status, VarType from, VarType to) {
     throw EVariantError(text);
 }
 
-std::uint32_t ReadLocaleNumber(
-    std::string_view text, const NumberConventions& conventions, double& value) {
-    switch (ReadLocaleDecimal(text, conventions, value)) {
+namespace {
+
+std::uint32_t StatusOf(DecimalRead read) {
+    switch (read) {
         case DecimalRead::kValue: return kStatusOk;
         case DecimalRead::kOverflow: return kStatusOverflow;
         case DecimalRead::kUndecided:
         case DecimalRead::kNotANumber: break;
     }
     return kStatusTypeMismatch;
+}
+
+}  // namespace
+
+std::uint32_t ReadLocaleNumber(
+    std::string_view text, const NumberConventions& conventions, double& value) {
+    return StatusOf(ReadLocaleDecimal(text, conventions, value));
+}
+
+void RaiseStringToDoubleError(DecimalRead read) {
+    RaiseVariantError(StatusOf(read), VarType::String, VarType::Double);
 }
 
 double StringToDouble(std::string_view text, const TextNumberRules& rules) {

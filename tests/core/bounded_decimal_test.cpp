@@ -1,8 +1,8 @@
 // The bounded decimal reader: integer arithmetic alone, and where it decides,
 // exactly the double a correctly rounding reader gives. The reference is
 // glibc's strtod in the C locale, which rounds correctly; the readers are
-// checked alone and through ReadLocaleNumber, which falls back to the full
-// reader where the bounded one does not decide.
+// checked alone on the scanned text and through ReadLocaleNumber, which falls
+// back to the full reader where the bounded one does not decide.
 #include <gtest/gtest.h>
 #include <locale.h>
 
@@ -20,13 +20,21 @@
 #include "big_natural.h"
 #include "core/locale_number.h"
 #include "core/variant.h"
+#include "decimal_texts.h"
 
 namespace valutrix {
 namespace {
 
 using testing_support::BigNatural;
+using testing_support::RandomDecimalDigits;
+using testing_support::ScannedText;
 
-const NumberConventions kPlain{".", "", false};  // the normalised form is a C-locale text
+const NumberConventions kPlain{".", "", false};  // the test texts are C-locale texts
+
+// The bounded reader on a scanned text, in the rounding mode in force.
+DecimalRead Bounded(const ScannedText& t, double& value) {
+    return ReadBoundedAmount(t.number, std::fegetround() == FE_TONEAREST, value);
+}
 
 // The bits of the double that `text` rounds to, or nothing when it rounds
 // beyond the largest double.
@@ -51,8 +59,10 @@ enum class Fast { kDecides, kDefers, kEither };
 testing::AssertionResult MatchesReference(
     const std::string& text, Fast fast = Fast::kEither, int* decided = nullptr) {
     const auto want = Reference(text);
+    const ScannedText scanned(text);
+    if (!scanned.scanned) return testing::AssertionFailure() << Shown(text) << ": not scanned";
     double value = -12345;
-    const DecimalRead got = ReadBoundedDecimal(text, value);
+    const DecimalRead got = Bounded(scanned, value);
     if (got == DecimalRead::kValue && (!want || std::bit_cast<std::uint64_t>(value) != *want)) {
         return testing::AssertionFailure() << Shown(text) << ": bounded reader gives " << value;
     }
@@ -67,7 +77,7 @@ testing::AssertionResult MatchesReference(
     // The whole reader, which must decide every text itself while rounding
     // to nearest, without the C library.
     double exact = -12345;
-    const DecimalRead all = ReadDecimal(text, exact);
+    const DecimalRead all = ReadDecimal(scanned.number, exact);
     if (all == DecimalRead::kUndecided)
         return testing::AssertionFailure() << Shown(text) << ": exact reader does not decide";
     if (all == DecimalRead::kValue && (!want || std::bit_cast<std::uint64_t>(exact) != *want))
@@ -255,16 +265,17 @@ TEST(BoundedDecimal, HardCases) {
     for (const auto& [text, fast] : cases) EXPECT_TRUE(MatchesReference(text, fast));
 
     double value = 0;
-    ASSERT_EQ(ReadBoundedDecimal("9007199254740993", value), DecimalRead::kValue);
+    ASSERT_EQ(Bounded(ScannedText("9007199254740993"), value), DecimalRead::kValue);
     EXPECT_EQ(value, 9007199254740992.0);
-    ASSERT_EQ(ReadBoundedDecimal("9007199254740995", value), DecimalRead::kValue);
+    ASSERT_EQ(Bounded(ScannedText("9007199254740995"), value), DecimalRead::kValue);
     EXPECT_EQ(value, 9007199254740996.0);
-    ASSERT_EQ(ReadBoundedDecimal("1.7976931348623158e308", value), DecimalRead::kValue);
+    ASSERT_EQ(Bounded(ScannedText("1.7976931348623158e308"), value), DecimalRead::kValue);
     EXPECT_EQ(value, std::numeric_limits<double>::max());
-    ASSERT_EQ(ReadBoundedDecimal("-0", value), DecimalRead::kValue);
+    ASSERT_EQ(Bounded(ScannedText("-0"), value), DecimalRead::kValue);
     EXPECT_TRUE(std::signbit(value) && value == 0);
-    EXPECT_EQ(ReadBoundedDecimal("1e", value), DecimalRead::kUndecided);
-    EXPECT_EQ(ReadBoundedDecimal("", value), DecimalRead::kUndecided);
+    // What is not a number never reaches the reader: the scan refuses it.
+    EXPECT_FALSE(ScannedText("1e").scanned);
+    EXPECT_FALSE(ScannedText("").scanned);
 }
 
 TEST(BoundedDecimal, HalfwayPointsOfSpecialDoubles) {
@@ -288,13 +299,7 @@ TEST(BoundedDecimal, MatchesACorrectReaderOnRandomTexts) {
     std::mt19937_64 draw(20261217);
     int decided = 0, tried = 0;
     for (int i = 0; i < 200000; ++i) {
-        const int digits = 1 + static_cast<int>(draw() % 40);
-        std::string text = draw() % 2 ? "-" : "";
-        const int point = static_cast<int>(draw() % (digits + 2)) - 1;  // -1: none
-        for (int d = 0; d < digits; ++d) {
-            if (d == point) text += '.';
-            text += static_cast<char>('0' + draw() % 10);
-        }
+        std::string text = RandomDecimalDigits(draw, 40);
         int exponent = 0;
         switch (draw() % 4) {
             case 0: break;
@@ -335,14 +340,14 @@ TEST(BoundedDecimal, DecidesOnlyWhenRoundingToNearest) {
     for (const int mode : {FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
         std::fesetround(mode);
         double value = 7;
-        const DecimalRead tenth = ReadBoundedDecimal("0.10000000000000000000001", value);
-        const DecimalRead huge = ReadBoundedDecimal("1e400", value);
-        const DecimalRead tiny = ReadBoundedDecimal("1e-400", value);
+        const DecimalRead tenth = Bounded(ScannedText("0.10000000000000000000001"), value);
+        const DecimalRead huge = Bounded(ScannedText("1e400"), value);
+        const DecimalRead tiny = Bounded(ScannedText("1e-400"), value);
         const double untouched = value;
-        const DecimalRead zero = ReadBoundedDecimal("-0.0", value);
+        const DecimalRead zero = Bounded(ScannedText("-0.0"), value);
         double other = 7;
-        const DecimalRead halfway = ReadDecimal("4503599627370496.5", other);
-        const DecimalRead subnormal = ReadDecimal("5e-324", other);
+        const DecimalRead halfway = ReadDecimal(ScannedText("4503599627370496.5").number, other);
+        const DecimalRead subnormal = ReadDecimal(ScannedText("5e-324").number, other);
         std::fesetround(FE_TONEAREST);
         EXPECT_EQ(halfway, DecimalRead::kUndecided);
         EXPECT_EQ(subnormal, DecimalRead::kUndecided);

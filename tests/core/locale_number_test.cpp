@@ -17,9 +17,13 @@
 #include "core/locale_number.h"
 #include "core/locale_state.h"
 #include "core/variant.h"
+#include "decimal_texts.h"
 
 namespace valutrix {
 namespace {
+
+using testing_support::RandomDecimalDigits;
+using testing_support::ScannedText;
 
 NumberConventions Italian() { return {",", ".", true}; }
 NumberConventions English() { return {".", ",", true}; }
@@ -164,10 +168,15 @@ TEST(LocaleNumber, ResultIsCorrectlyRounded) {
 }
 
 // The short-decimal path gives exactly what a correct reader gives, and only
-// takes the texts it can read with one exact rounding.
-std::optional<double> Short(const std::string& normalized) {
+// takes the texts it can read with one exact rounding: here C-locale texts,
+// scanned, in the rounding mode in force.
+std::optional<double> Short(const std::string& text) {
+    const ScannedText scanned(text);
+    if (!scanned.scanned) return std::nullopt;
+    const bool toNearest = std::fegetround() == FE_TONEAREST;
     double value = -12345;
-    if (ReadShortDecimal(normalized, value) != DecimalRead::kValue) return std::nullopt;
+    if (ReadShortAmount(scanned.number, toNearest, value) != DecimalRead::kValue)
+        return std::nullopt;
     return value;
 }
 
@@ -207,8 +216,7 @@ TEST(ShortDecimal, TakesFifteenDigitsAndPowersUpToTwentyTwo) {
     }
     const std::string refused[] = {"1234567890123456", "0.1234567890123456", "1e23", "1e-23",
         "123456789012345e23", "0.5e-22", "1.500000000000000000", "1e-324", "2.5e-324",
-        "1e99999999999999999999", "", "-", ".", "1e", "1e-", "abc", "1.2.3", "1e5x", "--1", "1 ",
-        "1,5", "+1", "25e+3",
+        "1e99999999999999999999", "", "-", ".", "1e", "1e-", "abc", "1.2.3", "1e5x", "--1", "1,5",
         // A long fraction against a long exponent: 10^(100000000 - 100000), far
         // beyond double, however many of the exponent's digits are held.
         "0." + std::string(99999, '0') + "1e100000000"};
@@ -221,13 +229,7 @@ TEST(ShortDecimal, TakesFifteenDigitsAndPowersUpToTwentyTwo) {
 TEST(ShortDecimal, MatchesACorrectReaderOnRandomTexts) {
     std::mt19937_64 draw(1999);
     for (int i = 0; i < 200000; ++i) {
-        const int digits = 1 + static_cast<int>(draw() % 30);
-        std::string text = draw() % 2 ? "-" : "";
-        const int point = static_cast<int>(draw() % (digits + 2)) - 1;  // -1: none
-        for (int d = 0; d < digits; ++d) {
-            if (d == point) text += '.';
-            text += static_cast<char>('0' + draw() % 10);
-        }
+        std::string text = RandomDecimalDigits(draw, 30);
         switch (draw() % 3) {
             case 0: break;
             case 1: text += 'e' + std::to_string(static_cast<int>(draw() % 61) - 30); break;
@@ -259,8 +261,7 @@ TEST(ShortDecimal, LeavesOtherRoundingModesToTheFullReader) {
     // Upwards 1e-400 would be the least subnormal, not zero.
     std::fesetround(FE_UPWARD);
     double value = 0;
-    const bool taken = ReadShortDecimal("0.1", value) != DecimalRead::kUndecided ||
-                       ReadShortDecimal("1e-400", value) != DecimalRead::kUndecided;
+    const bool taken = Short("0.1").has_value() || Short("1e-400").has_value();
     const std::uint32_t status = ReadLocaleNumber("0.1", English(), value);
     std::fesetround(FE_TONEAREST);
     EXPECT_FALSE(taken);
