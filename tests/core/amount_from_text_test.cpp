@@ -173,6 +173,12 @@ TEST(AmountFromText, MessageQuotesTheTextAsRead) {
         } catch (const EConvertError& e) {
             EXPECT_EQ(e.Message(), c.message);
         }
+        // The same failure raised for a text that another reader rejected.
+        try {
+            RaiseNotAnAmount(c.text);
+        } catch (const EConvertError& e) {
+            EXPECT_EQ(e.Message(), c.message);
+        }
     }
 }
 

@@ -14,6 +14,7 @@
 #include <tuple>
 #include <vector>
 
+#include "core/library_decimal.h"
 #include "core/locale_number.h"
 #include "core/locale_state.h"
 #include "core/variant.h"
@@ -267,6 +268,126 @@ TEST(ShortDecimal, LeavesOtherRoundingModesToTheFullReader) {
     EXPECT_FALSE(taken);
     EXPECT_EQ(status, ok);
     EXPECT_EQ(value, 0.1);
+}
+
+// The stages' worked examples, as their headers give them.
+TEST(LocaleNumberStages, ScanTakesTheNumberApart) {
+    struct Row {
+        std::string text;
+        NumberConventions conventions;
+        bool negative;
+        std::string integerDigits, fractionDigits;
+        long long exponent;
+    };
+    const std::string manyGroups = [] {
+        std::string t = "1";
+        for (int i = 0; i < 40; ++i) t += ".000";
+        return t + ",5";
+    }();
+    const Row rows[] = {
+        {" 1.234,5 ", Italian(), false, "1234", "5", 0},
+        {"\xE2\x88\x92"
+         "2e3",
+            Italian(), true, "2", "", 3},
+        {",5e-1", Italian(), false, "", "5", -1},
+        {"1e99999999999999999999", Italian(), false, "1", "", kScanExponentCap},
+        {"-1e-000099999999999999999999", Italian(), true, "1", "", -kScanExponentCap},
+        {"1e00000000000000000007", Italian(), false, "1", "", 7},
+        {"1\xE2\x80\xAF"
+         "234 567,25E+2",
+            French(), false, "1234567", "25", 2},
+        // 121 integer digits joined: beyond the buffer's own room.
+        {manyGroups, Italian(), false, "1" + std::string(120, '0'), "5", 0},
+        {"0012.", English(), false, "0012", "", 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text.substr(0, 40));
+        ScanBuffer buffer;
+        ExactAmount number;
+        ASSERT_TRUE(ScanLocaleNumber(row.text, row.conventions, buffer, number));
+        EXPECT_EQ(number.negative, row.negative);
+        EXPECT_EQ(number.integerDigits, row.integerDigits);
+        EXPECT_EQ(number.fractionDigits, row.fractionDigits);
+        EXPECT_EQ(number.exponent, row.exponent);
+        ExactAmount again = number;
+        FindSignificantDigits(again);
+        EXPECT_EQ(number.firstSignificant, again.firstSignificant);
+    }
+    ScanBuffer buffer;
+    ExactAmount number;
+    EXPECT_FALSE(ScanLocaleNumber("1.5", Italian(), buffer, number));
+    EXPECT_FALSE(ScanLocaleNumber("1,5", English(), buffer, number));
+}
+
+TEST(LocaleNumberStages, ExamplesOfTheRoundingStages) {
+    const auto scan = [](const char* text) { return ScannedText(text); };
+    double value = -12345;
+    if (kShortReaderTakes) {
+        const ScannedText amount("1234.56");
+        ASSERT_EQ(ReadShortAmount(amount.number, true, value), DecimalRead::kValue);
+        EXPECT_EQ(value, 1234.56);
+        ASSERT_EQ(ReadShortAmount(scan("-2e-3").number, true, value), DecimalRead::kValue);
+        EXPECT_EQ(value, -0.002);
+        ASSERT_EQ(ReadShortAmount(scan("1e-400").number, true, value), DecimalRead::kValue);
+        EXPECT_TRUE(value == 0 && !std::signbit(value));
+    }
+    value = -12345;
+    EXPECT_EQ(ReadShortAmount(scan("1e23").number, true, value), DecimalRead::kUndecided);
+    EXPECT_EQ(
+        ReadShortAmount(scan("1234567890123456").number, true, value), DecimalRead::kUndecided);
+    EXPECT_EQ(value, -12345);
+
+    ASSERT_EQ(ReadBoundedAmount(scan("9007199254740995").number, true, value), DecimalRead::kValue);
+    EXPECT_EQ(value, 9007199254740996.0);
+    ASSERT_EQ(
+        ReadBoundedAmount(scan("1.7976931348623158e308").number, true, value), DecimalRead::kValue);
+    EXPECT_EQ(value, DBL_MAX);
+    EXPECT_EQ(ReadBoundedAmount(scan("1e309").number, true, value), DecimalRead::kOverflow);
+
+    // The ties: the bounded reader's candidate, then the tie-break from it.
+    constexpr std::uint64_t k2To52 = std::uint64_t{1} << 52;
+    const struct {
+        const char* text;
+        std::uint64_t kept;
+        double rounded;
+    } ties[] = {
+        {"4503599627370496.5", k2To52, 4503599627370496.0},
+        {"4503599627370497.5", k2To52 + 1, 4503599627370498.0},
+        {"4503599627370496.5000000000000000000000001", k2To52, 4503599627370497.0},
+    };
+    for (const auto& tie : ties) {
+        SCOPED_TRACE(tie.text);
+        const ScannedText t(tie.text);
+        RoundingCandidate candidate{};
+        value = -12345;
+        ASSERT_EQ(ReadBoundedAmount(t.number, true, value, &candidate), DecimalRead::kUndecided);
+        EXPECT_EQ(value, -12345);
+        EXPECT_EQ(candidate.kept, tie.kept);
+        EXPECT_EQ(candidate.unit, 0);
+        ASSERT_EQ(BreakTie(t.number, candidate, value), DecimalRead::kValue);
+        EXPECT_EQ(value, tie.rounded);
+        double chained = -12345;
+        ASSERT_EQ(ReadDecimal(t.number, chained), DecimalRead::kValue);
+        EXPECT_EQ(chained, tie.rounded);
+    }
+    EXPECT_EQ(ReadDecimal(scan("1e400").number, value), DecimalRead::kOverflow);
+
+    // The C library, which rounds in the mode in force.
+    const ScannedText tenth("0.1");
+    std::fesetround(FE_DOWNWARD);
+    const DecimalRead downwards = ReadDecimalByLibrary(tenth.number, value);
+    std::fesetround(FE_TONEAREST);
+    ASSERT_EQ(downwards, DecimalRead::kValue);
+    EXPECT_EQ(value, std::nextafter(0.1, 0.0));
+    EXPECT_EQ(ReadDecimalByLibrary(scan("1e400").number, value), DecimalRead::kOverflow);
+    const ScannedText negative("-12.5e-1");
+    ASSERT_EQ(ReadDecimalByLibrary(negative.number, value), DecimalRead::kValue);
+    EXPECT_EQ(value, -1.25);
+    ASSERT_EQ(ReadDecimalByLibrary(scan(".5").number, value), DecimalRead::kValue);
+    EXPECT_EQ(value, 0.5);
+    ASSERT_EQ(
+        ReadDecimalByLibrary(scan("1e-99999999999999999999").number, value), DecimalRead::kValue);
+    EXPECT_EQ(value, 0);
 }
 
 TEST(LocaleNumber, ConventionsOfRealLocales) {
