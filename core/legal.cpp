@@ -310,9 +310,11 @@ std::size_t WriteResult(
 // Reads a euro text as the window's conversion reads one: the locale number
 // reader's scan, then the strict reader with `mark`. kValue with `amount`
 // set, pointing into `text` or `buffer`; where neither reader takes the
-// text, the locale number reader's outcome, which names the failure.
+// text, the locale number reader's outcome, which names the failure. Raises
+// nothing but std::bad_alloc, where the scan finds no room for the digits of
+// a long grouped number.
 DecimalRead ReadEuroText(std::string_view text, char mark, const NumberConventions& conventions,
-    ScanBuffer& buffer, ExactAmount& amount) noexcept {
+    ScanBuffer& buffer, ExactAmount& amount) {
     DecimalRead read = DecimalRead::kNotANumber;
     if (ScanLocaleNumber(text, conventions, buffer, amount)) {
         read = DecimalRead::kValue;

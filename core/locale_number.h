@@ -44,6 +44,9 @@ DecimalRead ReadDecimal(const ExactAmount& number, double& value);
 // undecided, the C library (ReadDecimalByLibrary). kValue with `value` set,
 // or kOverflow (or the library's kNotANumber, which a scanned number does not
 // give); for the readers that scanned the text themselves.
+//   "0,1" (scanned), rounding to nearest -> kValue, 0.1000000000000000055...
+//   the same, rounding downwards         -> kValue, 0.0999999999999999916...
+//                                           (by the C library)
 DecimalRead ReadScannedNumber(const ExactAmount& number, double& value);
 
 // Reads `text` by `conventions`, the whole chain: kValue with `value` set,

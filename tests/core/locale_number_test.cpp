@@ -183,12 +183,12 @@ std::optional<double> Short(const std::string& text) {
 
 // What a correctly rounding reader gives; from_chars leaves the values that
 // round to zero to strtod (the C locale here).
-double Correct(const std::string& normalized) {
+double Correct(const std::string& text) {
     double value = 0;
-    const auto [ptr, ec] = std::from_chars(normalized.data(), normalized.data() + normalized.size(),
-        value, std::chars_format::general);
-    if (ec == std::errc::result_out_of_range) return std::strtod(normalized.c_str(), nullptr);
-    EXPECT_TRUE(ec == std::errc{} && ptr == normalized.data() + normalized.size()) << normalized;
+    const auto [ptr, ec] =
+        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+    if (ec == std::errc::result_out_of_range) return std::strtod(text.c_str(), nullptr);
+    EXPECT_TRUE(ec == std::errc{} && ptr == text.data() + text.size()) << text;
     return value;
 }
 
@@ -374,11 +374,17 @@ TEST(LocaleNumberStages, ExamplesOfTheRoundingStages) {
 
     // The C library, which rounds in the mode in force.
     const ScannedText tenth("0.1");
+    double chained = -12345;
     std::fesetround(FE_DOWNWARD);
     const DecimalRead downwards = ReadDecimalByLibrary(tenth.number, value);
+    const DecimalRead chainedDownwards = ReadScannedNumber(tenth.number, chained);
     std::fesetround(FE_TONEAREST);
     ASSERT_EQ(downwards, DecimalRead::kValue);
     EXPECT_EQ(value, std::nextafter(0.1, 0.0));
+    ASSERT_EQ(chainedDownwards, DecimalRead::kValue);
+    EXPECT_EQ(chained, std::nextafter(0.1, 0.0));
+    ASSERT_EQ(ReadScannedNumber(tenth.number, chained), DecimalRead::kValue);
+    EXPECT_EQ(chained, 0.1);
     EXPECT_EQ(ReadDecimalByLibrary(scan("1e400").number, value), DecimalRead::kOverflow);
     const ScannedText negative("-12.5e-1");
     ASSERT_EQ(ReadDecimalByLibrary(negative.number, value), DecimalRead::kValue);
