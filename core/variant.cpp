@@ -72,11 +72,11 @@ void RaiseStringToDoubleError(DecimalRead read) {
 
 double StringToDouble(std::string_view text, const TextNumberRules& rules) {
     double value;
-    const std::uint32_t status = ReadLocaleNumber(text, rules.conventions, value);
-    if (status == kStatusOk) return value;
+    const DecimalRead read = ReadLocaleDecimal(text, rules.conventions, value);
+    if (read == DecimalRead::kValue) return value;
     Extended extended;
     if (TryAmountFromText(text, rules.fallbackMark, extended)) return NarrowToDouble(extended);
-    RaiseVariantError(status, VarType::String, VarType::Double);
+    RaiseStringToDoubleError(read);
 }
 
 double ProductOfDoubles(double left, double right) {
