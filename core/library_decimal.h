@@ -10,13 +10,13 @@
 
 namespace valutrix {
 
-// Reads a scanned number (number_scan.h) by the C library, in the current
-// rounding mode, from a C-locale text that it writes for it:
+// Reads a scanned number (number_scan.h) by the C library's strtod, in the
+// current rounding mode, from a C-locale text that it writes for it:
 // [-]digits[.digits][e[-]digits]. kValue with `value` set, kOverflow where
 // the value rounds to an infinity, kNotANumber where the library does not
 // read the whole text (which a scanned number does not give).
-//   "0,1" (scanned: "0" "1"), rounding upwards -> kValue, 0.1000000000000000055...
-//   "1e400"                                     -> kOverflow
+//   "0,1" (scanned: "0" "1"), rounding downwards -> kValue, 0.0999999999999999916...
+//   "1e400", rounding to nearest                  -> kOverflow
 DecimalRead ReadDecimalByLibrary(const ExactAmount& number, double& value);
 
 }  // namespace valutrix

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <locale.h>
 
+#include <algorithm>
 #include <bit>
 #include <cfenv>
 #include <cmath>
@@ -358,6 +359,81 @@ TEST(BoundedDecimal, DecidesOnlyWhenRoundingToNearest) {
         EXPECT_EQ(untouched, 7);
         EXPECT_EQ(zero, DecimalRead::kValue);
         EXPECT_TRUE(std::signbit(value) && value == 0);
+    }
+}
+
+// The sign of x - d, exactly, for x = -1^negative x digits x 10^power and a
+// finite double d.
+int CompareWithDouble(bool negative, const std::string& digits, int power, double d) {
+    const BigNatural x = BigNatural::FromDecimal(digits);
+    const bool xZero = x == BigNatural(0);
+    if (xZero || d == 0) {
+        if (xZero && d == 0) return 0;
+        if (xZero) return d < 0 ? 1 : -1;
+        return negative ? -1 : 1;
+    }
+    if (negative != std::signbit(d)) return negative ? -1 : 1;
+    // |d| = m x 2^e; both sides made whole, then the twos taken out of the
+    // side with fewer.
+    const std::uint64_t bits = BitsOf(std::fabs(d));
+    const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+    const int biased = static_cast<int>(bits >> 52);
+    BigNatural left = x, right(biased ? fraction | std::uint64_t{1} << 52 : fraction);
+    int leftTwos = 0, rightTwos = (biased ? biased : 1) - 1075;
+    if (power >= 0) {
+        for (int i = 0; i < power; ++i) left.MultiplyBy(5);
+        leftTwos = power;
+    } else {
+        for (int i = 0; i < -power; ++i) right.MultiplyBy(5);
+        rightTwos -= power;
+    }
+    const int common = std::min(leftTwos, rightTwos);
+    left.ShiftLeft(leftTwos - common);
+    right.ShiftLeft(rightTwos - common);
+    const int order = left < right ? -1 : left == right ? 0 : 1;
+    return negative ? -order : order;
+}
+
+// In the other rounding modes the chain leaves every nonzero number to the C
+// library, which must round it in that mode: upwards to the least double at
+// or above the value, downwards to the greatest at or below it, towards zero
+// to the greatest magnitude at or below its magnitude.
+TEST(LibraryDecimal, RoundsInEveryDirectedMode) {
+    std::mt19937_64 draw(20020101);
+    std::vector<std::string> texts = {"0.1", "-0.1", "61898.10653425717e-152", "1936.27",
+        "9007199254740993", "4503599627370496.5", "2.4703282292062328e-324", "1e-400", "-0"};
+    for (int i = 0; i < 3000; ++i) {
+        // Values from below the least subnormal up to about 10^299.
+        texts.push_back(RandomDecimalDigits(draw, 40) + "e" +
+                        std::to_string(static_cast<int>(draw() % 601) - 340));
+    }
+    for (const int mode : {FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
+        for (const std::string& text : texts) {
+            const ScannedText scanned(text);
+            ASSERT_TRUE(scanned.scanned) << text;
+            const ExactAmount& n = scanned.number;
+            std::string digits(n.integerDigits);
+            digits += n.fractionDigits;
+            const auto power =
+                static_cast<int>(n.exponent - static_cast<long long>(n.fractionDigits.size()));
+            double value = -12345;
+            std::fesetround(mode);
+            const DecimalRead read = ReadScannedNumber(n, value);
+            std::fesetround(FE_TONEAREST);
+            ASSERT_EQ(read, DecimalRead::kValue) << text;
+            // Rounded down, the value is at or below x and the next double
+            // above it beyond x; rounded up, the other way round.
+            const bool roundedDown = mode == FE_DOWNWARD || (mode == FE_TOWARDZERO && !n.negative);
+            const double inf = std::numeric_limits<double>::infinity();
+            const double beyond = std::nextafter(value, roundedDown ? inf : -inf);
+            const int atValue = CompareWithDouble(n.negative, digits, power, value);
+            const int atBeyond = CompareWithDouble(n.negative, digits, power, beyond);
+            if (roundedDown) {
+                EXPECT_TRUE(atValue >= 0 && atBeyond < 0) << text << " " << mode;
+            } else {
+                EXPECT_TRUE(atValue <= 0 && atBeyond > 0) << text << " " << mode;
+            }
+        }
     }
 }
 
