@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "core/number_conventions.h"
+
 namespace valutrix::bench {
 
 inline constexpr std::size_t kCorpusSize = 4096;
@@ -137,6 +139,21 @@ inline const std::vector<std::string>& ItalianLireCorpus() {
 inline const std::vector<std::string>& ItalianEuroCorpus() {
     static const auto corpus = WithComma(EuroCorpus());
     return corpus;
+}
+
+// The benchmarks that run with either decimal mark take it as their argument:
+// 0 for the full stop, 1 for the comma; the corpora and the conventions (the
+// English or the Italian ones) of that mark.
+inline char MarkOf(const benchmark::State& state) { return state.range(0) ? ',' : '.'; }
+inline const std::vector<std::string>& LireTextsWithMark(char mark) {
+    return mark == ',' ? ItalianLireCorpus() : LireCorpus();
+}
+inline const std::vector<std::string>& EuroTextsWithMark(char mark) {
+    return mark == ',' ? ItalianEuroCorpus() : EuroCorpus();
+}
+inline const NumberConventions& ConventionsWithMark(char mark) {
+    static const NumberConventions point{".", ",", true}, comma{",", ".", true};
+    return mark == ',' ? comma : point;
 }
 
 // A typical amount behind leading zeros, `length` characters in all: valid at

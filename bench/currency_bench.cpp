@@ -19,17 +19,8 @@ namespace {
 
 using namespace valutrix::bench;
 
-char MarkOf(const benchmark::State& state) { return state.range(0) ? ',' : '.'; }
-const std::vector<std::string>& NationalTexts(char mark) {
-    return mark == ',' ? ItalianLireCorpus() : LireCorpus();
-}
-const std::vector<std::string>& EuroTexts(char mark) {
-    return mark == ',' ? ItalianEuroCorpus() : EuroCorpus();
-}
-const valutrix::NumberConventions& Conventions(char mark) {
-    static const valutrix::NumberConventions point{".", ",", true}, comma{",", ".", true};
-    return mark == ',' ? comma : point;
-}
+// Arg: the decimal mark (MarkOf, bench_corpora.h); the national texts are
+// the lire corpus.
 
 valutrix::ConversionRequest Legal(std::string_view from, std::string_view to) {
     valutrix::ConversionRequest r;
@@ -43,24 +34,24 @@ void RunLegal(benchmark::State& state, std::string_view from, std::string_view t
     const std::vector<std::string>& texts) {
     const char mark = MarkOf(state);
     const valutrix::ConversionRequest request = Legal(from, to);
-    const valutrix::NumberConventions& conventions = Conventions(mark);
+    const valutrix::NumberConventions& conventions = ConventionsWithMark(mark);
     RunTextToText(state, texts, [&](const std::string& t) {
         return valutrix::LegalConvertText(request, t, mark, conventions);
     });
 }
 
 void BM_LegalBgnToEuro(benchmark::State& state) {
-    RunLegal(state, "BGN", "EUR", NationalTexts(MarkOf(state)));
+    RunLegal(state, "BGN", "EUR", LireTextsWithMark(MarkOf(state)));
 }
 BENCHMARK(BM_LegalBgnToEuro)->Arg(0)->Arg(1);
 
 void BM_LegalEuroToBgn(benchmark::State& state) {
-    RunLegal(state, "EUR", "BGN", EuroTexts(MarkOf(state)));
+    RunLegal(state, "EUR", "BGN", EuroTextsWithMark(MarkOf(state)));
 }
 BENCHMARK(BM_LegalEuroToBgn)->Arg(0)->Arg(1);
 
 void BM_LegalDemToLire(benchmark::State& state) {
-    RunLegal(state, "DEM", "ITL", NationalTexts(MarkOf(state)));
+    RunLegal(state, "DEM", "ITL", LireTextsWithMark(MarkOf(state)));
 }
 BENCHMARK(BM_LegalDemToLire)->Arg(0)->Arg(1);
 
@@ -69,8 +60,8 @@ BENCHMARK(BM_LegalDemToLire)->Arg(0)->Arg(1);
 void BM_ConvertAmountBgnToEuro(benchmark::State& state) {
     const char mark = MarkOf(state);
     const valutrix::ConversionRequest request = Legal("BGN", "EUR");
-    const valutrix::NumberConventions& conventions = Conventions(mark);
-    const std::vector<std::string>& texts = NationalTexts(mark);
+    const valutrix::NumberConventions& conventions = ConventionsWithMark(mark);
+    const std::vector<std::string>& texts = LireTextsWithMark(mark);
     valutrix::ConversionResult result;
     for (auto _ : state) {
         for (const std::string& t : texts) {

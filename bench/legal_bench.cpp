@@ -17,47 +17,33 @@ namespace {
 
 using namespace valutrix::bench;
 
-// Arg: 0 for the full stop, 1 for the comma; the corpora of
-// bench_corpora.h with that decimal mark.
-char MarkOf(const benchmark::State& state) { return state.range(0) ? ',' : '.'; }
-const std::vector<std::string>& LireTexts(char mark) {
-    return mark == ',' ? ItalianLireCorpus() : LireCorpus();
-}
-const std::vector<std::string>& EuroTexts(char mark) {
-    return mark == ',' ? ItalianEuroCorpus() : EuroCorpus();
-}
-
-const valutrix::NumberConventions& Conventions(char mark) {
-    static const valutrix::NumberConventions point{".", ",", true}, comma{",", ".", true};
-    return mark == ',' ? comma : point;
-}
-
+// Arg: the decimal mark (MarkOf, bench_corpora.h).
 void BM_LegacyLireToEuro(benchmark::State& state) {
     const char mark = MarkOf(state);
-    RunTextToText(state, LireTexts(mark),
+    RunTextToText(state, LireTextsWithMark(mark),
         [&](const std::string& t) { return valutrix::LireTextToEuroText(t, mark); });
 }
 BENCHMARK(BM_LegacyLireToEuro)->Arg(0)->Arg(1);
 
 void BM_LegalLireToEuro(benchmark::State& state) {
     const char mark = MarkOf(state);
-    RunTextToText(state, LireTexts(mark),
+    RunTextToText(state, LireTextsWithMark(mark),
         [&](const std::string& t) { return valutrix::LegalLireTextToEuroText(t, mark); });
 }
 BENCHMARK(BM_LegalLireToEuro)->Arg(0)->Arg(1);
 
 void BM_LegacyEuroToLire(benchmark::State& state) {
     const char mark = MarkOf(state);
-    RunTextToText(state, EuroTexts(mark), [&](const std::string& t) {
-        return valutrix::EuroTextToLireText(t, mark, Conventions(mark));
+    RunTextToText(state, EuroTextsWithMark(mark), [&](const std::string& t) {
+        return valutrix::EuroTextToLireText(t, mark, ConventionsWithMark(mark));
     });
 }
 BENCHMARK(BM_LegacyEuroToLire)->Arg(0)->Arg(1);
 
 void BM_LegalEuroToLire(benchmark::State& state) {
     const char mark = MarkOf(state);
-    RunTextToText(state, EuroTexts(mark), [&](const std::string& t) {
-        return valutrix::LegalEuroTextToLireText(t, mark, Conventions(mark));
+    RunTextToText(state, EuroTextsWithMark(mark), [&](const std::string& t) {
+        return valutrix::LegalEuroTextToLireText(t, mark, ConventionsWithMark(mark));
     });
 }
 BENCHMARK(BM_LegalEuroToLire)->Arg(0)->Arg(1);
@@ -88,14 +74,14 @@ BENCHMARK(BM_LegalLireToEuroLong);
 
 void BM_LegacyEuroToLireLong(benchmark::State& state) {
     RunTextToText(state, LongTexts(), [](const std::string& t) {
-        return valutrix::EuroTextToLireText(t, '.', Conventions('.'));
+        return valutrix::EuroTextToLireText(t, '.', ConventionsWithMark('.'));
     });
 }
 BENCHMARK(BM_LegacyEuroToLireLong);
 
 void BM_LegalEuroToLireLong(benchmark::State& state) {
     RunTextToText(state, LongTexts(), [](const std::string& t) {
-        return valutrix::LegalEuroTextToLireText(t, '.', Conventions('.'));
+        return valutrix::LegalEuroTextToLireText(t, '.', ConventionsWithMark('.'));
     });
 }
 BENCHMARK(BM_LegalEuroToLireLong);

@@ -8,6 +8,7 @@
 #include "core/amount_scan.h"
 #include "core/exceptions.h"
 #include "core/locale_number.h"
+#include "core/message.h"
 
 namespace valutrix {
 
@@ -103,18 +104,19 @@ bool TryAmountFromText(std::string_view text, char mark, Extended& value) {
 
 Extended AmountFromText(std::string_view text, char mark) {
     Extended value;
-    if (!TryAmountFromText(text, mark, value)) {
-        // The message quotes the text as read, which a NUL would end.
-        if (const auto nul = text.find('\0'); nul != std::string_view::npos)
-            text = text.substr(0, nul);
-        std::string message;
-        message.reserve(text.size() + 40);
-        message += '\'';
-        message += text;
-        message += "' is not a valid floating point value";
-        throw EConvertError(std::move(message));
-    }
+    if (!TryAmountFromText(text, mark, value)) RaiseNotAnAmount(text);
     return value;
+}
+
+void RaiseNotAnAmount(std::string_view text) {
+    // The message quotes the text as read, which a NUL would end.
+    const std::string_view read = TextBeforeNul(text);
+    std::string message;
+    message.reserve(read.size() + 40);
+    message += '\'';
+    message += read;
+    message += "' is not a valid floating point value";
+    throw EConvertError(std::move(message));
 }
 
 namespace {
@@ -145,11 +147,6 @@ char* WriteDigits(char* out, const char* digits, int count) {
     return out + count;
 }
 
-// The decimal digits of n, most significant first; returns the end.
-inline char* WriteInteger(char* out, std::uint64_t n) {
-    return std::to_chars(out, out + 20, n).ptr;
-}
-
 // The text of the two kinds of value the converter writes, whole lire and
 // whole cents, straight from the integer; 0 for any other value, which takes
 // the general way. Both give the general way's text exactly:
@@ -169,7 +166,7 @@ inline char* WriteInteger(char* out, std::uint64_t n) {
         if (static_cast<double>(whole) != magnitude) return 0;
         char* p = out;
         if (value < 0) *p++ = '-';
-        return static_cast<std::size_t>(WriteInteger(p, whole) - out);
+        return static_cast<std::size_t>(WriteUnsignedDigits(p, whole) - out);
     }
     // Below 10^13 every value is a candidate for cents; the quotient check
     // proves it one (or sends it the general way).
@@ -178,7 +175,7 @@ inline char* WriteInteger(char* out, std::uint64_t n) {
     char* p = out;
     if (value < 0) *p++ = '-';
     const auto n = static_cast<std::uint64_t>(cents);
-    p = WriteInteger(p, n / 100);
+    p = WriteUnsignedDigits(p, n / 100);
     if (const unsigned fraction = static_cast<unsigned>(n % 100)) {
         *p++ = mark;
         *p++ = static_cast<char>('0' + fraction / 10);
@@ -248,7 +245,7 @@ std::size_t AmountToCharsGeneral(double value, char mark, char (&out)[kAmountTex
             *p++ = '-';
             exp10 = -exp10;
         }
-        p = WriteInteger(p, static_cast<std::uint64_t>(exp10));
+        p = WriteUnsignedDigits(p, static_cast<std::uint64_t>(exp10));
     } else if (e <= 0) {
         *p++ = '0';
         *p++ = mark;

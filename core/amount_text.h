@@ -16,7 +16,9 @@
 //   1e15 -> "1E15"   2^63 -> "9,22337203685478E18"
 #pragma once
 
+#include <charconv>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -42,6 +44,17 @@ bool TryAmountFromText(std::string_view text, char mark, Extended& value);
 // message "'<text>' is not a valid floating point value", quoting the text
 // as read: all of it, or up to its first NUL, which ends it.
 Extended AmountFromText(std::string_view text, char mark);
+
+// Raises that EConvertError for `text`, for the readers that reject exactly
+// the texts TryAmountFromText rejects (TryExactAmountFromText):
+//   "1.5" -> EConvertError "'1.5' is not a valid floating point value"
+[[noreturn]] void RaiseNotAnAmount(std::string_view text);
+
+// Writes the decimal digits of `n` at `out`, which has room for 20, and
+// returns their end: 0 -> "0", 290441 -> "290441".
+inline char* WriteUnsignedDigits(char* out, std::uint64_t n) {
+    return std::to_chars(out, out + 20, n).ptr;
+}
 
 // The longest text AmountToChars writes for any double.
 inline constexpr std::size_t kAmountTextCapacity = 32;

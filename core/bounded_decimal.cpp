@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cfenv>
 #include <cstdint>
 
 #include "core/round_to_even.h"
@@ -179,12 +178,6 @@ DecimalRead ReadBoundedAmount(
         up = above;
     }
     return StoreDouble(kept + up, unit, amount.negative, value);
-}
-
-DecimalRead ReadBoundedDecimal(std::string_view normalized, double& value) {
-    ExactAmount amount;
-    if (!ExactAmountFromNormalized(normalized, amount)) return DecimalRead::kUndecided;
-    return ReadBoundedAmount(amount, std::fegetround() == FE_TONEAREST, value);
 }
 
 }  // namespace valutrix

@@ -1,8 +1,8 @@
 // What the stages of the decimal reader hand on: the outcome of each, as one
-// enum, and the packing of their result. The stages read a number that the
-// scan (number_scan.h) has normalised and ExactAmountFromNormalized has taken
-// apart into its digits (an ExactAmount); none of them throws, none of them
-// touches `value` unless it decides.
+// enum, and the packing of their result. The stages read the number that the
+// scan (number_scan.h) has taken apart into its digits and exponent (an
+// ExactAmount), never text; none of them throws, none of them touches `value`
+// unless it decides.
 //
 //   short_decimal.h    the fast path: short decimals, one exact operation
 //   bounded_decimal.h  64- and 128-bit integers: every value not near a tie

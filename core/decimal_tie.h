@@ -15,8 +15,11 @@ namespace valutrix {
 // lies above the digits before it: it reads as one more digit 1, which sits
 // on the same side of every such point and on none.
 // Only while rounding to nearest: `candidate` is what ReadBoundedAmount set
-// for `amount`. Returns kValue with `value` set, or kOverflow where the value
-// rounds up to 2^1024.
+// for `amount`, the scanned number (number_scan.h). Returns kValue with
+// `value` set, or kOverflow where the value rounds up to 2^1024.
+//   "4503599627370496.5", {2^52, 0}         -> kValue, 2^52 (the tie, to even)
+//   "4503599627370497.5", {2^52 + 1, 0}     -> kValue, 2^52 + 2
+//   "4503599627370496.5000...0001", {2^52, 0} -> kValue, 2^52 + 1 (above it)
 DecimalRead BreakTie(const ExactAmount& amount, const RoundingCandidate& candidate, double& value);
 
 }  // namespace valutrix

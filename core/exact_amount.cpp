@@ -15,9 +15,6 @@ namespace {
 // itself.
 constexpr long long kSurelyWithinExtended = kExtendedSafeDecimalExponent;
 
-// An exponent held as this stands for one too large for any range.
-constexpr long long kExponentCap = 100000000000000000;  // 10^17
-
 }  // namespace
 
 void FindSignificantDigits(ExactAmount& a) {
@@ -93,41 +90,6 @@ bool TryExactAmountFromText(std::string_view text, char mark, ExactAmount& amoun
         return true;
     Extended ignored;
     return TryAmountFromText(text, mark, ignored);
-}
-
-bool ExactAmountFromNormalized(std::string_view s, ExactAmount& amount) {
-    std::size_t i = 0;
-    amount = ExactAmount{};
-    if (i < s.size() && s[i] == '-') {
-        amount.negative = true;
-        ++i;
-    }
-    const std::size_t integerStart = i;
-    while (i < s.size() && IsAmountDigit(s[i])) ++i;
-    amount.integerDigits = s.substr(integerStart, i - integerStart);
-    if (i < s.size() && s[i] == '.') {
-        const std::size_t fractionStart = ++i;
-        while (i < s.size() && IsAmountDigit(s[i])) ++i;
-        amount.fractionDigits = s.substr(fractionStart, i - fractionStart);
-    }
-    if (amount.DigitCount() == 0) return false;
-    if (i < s.size() && s[i] == 'e') {
-        ++i;
-        bool negativeExponent = false;
-        if (i < s.size() && s[i] == '-') {
-            negativeExponent = true;
-            ++i;
-        }
-        if (i == s.size() || !IsAmountDigit(s[i])) return false;
-        long long e = 0;
-        for (; i < s.size() && IsAmountDigit(s[i]); ++i) {
-            e = e * 10 + (s[i] - '0');
-            if (e > kExponentCap) e = kExponentCap;
-        }
-        amount.exponent = negativeExponent ? -e : e;
-    }
-    FindSignificantDigits(amount);
-    return i == s.size();
 }
 
 }  // namespace valutrix

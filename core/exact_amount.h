@@ -10,6 +10,9 @@
 //   "1,5E2"    -> digits "1" "5", exponent 2: exactly 150
 //   "-,"       -> no digits, negative: zero
 //
+// The locale number reader's scan gives its number as an ExactAmount too
+// (number_scan.h), and the stages after it read that (decimal_read.h).
+//
 // An ExactAmount points into the text it was read from (or into a buffer the
 // caller owns), so it is only valid while that text is.
 #pragma once
@@ -75,11 +78,5 @@ int CompareExact(const ExactAmount& a, const ExactAmount& b);
 // exactly where TryAmountFromText returns false: for a text that breaks the
 // rules, and for one whose digits or value lie beyond the extended range.
 bool TryExactAmountFromText(std::string_view text, char mark, ExactAmount& amount);
-
-// Reads the normalised form that NormalizeLocaleNumber writes,
-// [-]digits[.digits][e[-]digits], into views of `normalized`. An exponent
-// beyond +-10^17 is held as +-10^17, which stands for "beyond every range"
-// alike. Returns false for any other text.
-bool ExactAmountFromNormalized(std::string_view normalized, ExactAmount& amount);
 
 }  // namespace valutrix

@@ -8,6 +8,7 @@
 
 #include "core/amount_text.h"
 #include "core/locale_state.h"
+#include "core/message.h"
 #include "core/uint128.h"
 #include "core/variant.h"
 
@@ -19,17 +20,11 @@ namespace {
 // it is within the double range: the locale number reader accepts it.
 constexpr long long kSurelyWithinDouble = 300;
 
-// The text as messages quote it: up to a NUL, as the strict reader reads it.
-std::string_view Quoted(std::string_view text) {
-    const auto nul = text.find('\0');
-    return nul == std::string_view::npos ? text : text.substr(0, nul);
-}
-
 [[noreturn]] void RaiseOutOfRange(std::string_view text, std::string_view limit) {
     std::string message;
     message.reserve(text.size() + 80);
     message += '\'';
-    message += Quoted(text);
+    message += TextBeforeNul(text);
     message += "' is outside the range of the legal conversion (at most ";
     message += limit;
     message += ')';
@@ -123,8 +118,6 @@ constexpr auto kPow10 = [] {
     for (std::size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 10;
     return p;
 }();
-
-char* WriteUnsigned(char* out, std::uint64_t n) { return std::to_chars(out, out + 20, n).ptr; }
 
 // ---- the one exact computation ----------------------------------------------
 
@@ -258,8 +251,7 @@ char* WriteDigits(Uint128 n, char* end) {
     if (static_cast<std::uint64_t>(n >> 64) == 0) {
         char digits[20];
         const auto length = static_cast<std::size_t>(
-            std::to_chars(digits, digits + sizeof digits, static_cast<std::uint64_t>(n)).ptr -
-            digits);
+            WriteUnsignedDigits(digits, static_cast<std::uint64_t>(n)) - digits);
         char* begin = end - length;
         std::memcpy(begin, digits, length);
         return begin;
@@ -293,7 +285,7 @@ std::size_t WriteResult(
     if (negative && magnitude != 0) *q++ = '-';
     char* const digits = q;
     if (static_cast<std::uint64_t>(magnitude >> 64) == 0) {
-        q = std::to_chars(q, q + 20, static_cast<std::uint64_t>(magnitude)).ptr;
+        q = WriteUnsignedDigits(q, static_cast<std::uint64_t>(magnitude));
     } else {
         char buffer[48];
         char* const end = buffer + sizeof buffer;
@@ -315,35 +307,27 @@ std::size_t WriteResult(
     return static_cast<std::size_t>(digits + n + 1 - text);
 }
 
-// Reads a national amount text as lire texts are read: the strict reader,
-// with its message for a text it rejects.
-void ReadNationalText(std::string_view text, char mark, ExactAmount& amount) {
-    if (!TryExactAmountFromText(text, mark, amount)) {
-        // The exact reader rejects exactly the texts that the strict one
-        // rejects, so the strict one raises here, with its message.
-        AmountFromText(text, mark);
-        throw std::logic_error("the exact and the strict reader disagree on a text");
-    }
-}
-
 // Reads a euro text as the window's conversion reads one: the locale number
-// reader's scan, then the strict reader; the normalised number is kept in
-// `normalized`, digit for digit, and `amount` points into it or into `text`.
-void ReadEuroText(std::string_view text, char mark, const NumberConventions& conventions,
-    NormalizedNumber& normalized, ExactAmount& amount) {
-    std::uint32_t status = kStatusTypeMismatch;
-    if (NormalizeLocaleNumber(text, conventions, normalized) &&
-        ExactAmountFromNormalized(normalized.View(), amount)) {
-        status = kStatusOk;
+// reader's scan, then the strict reader with `mark`. kValue with `amount`
+// set, pointing into `text` or `buffer`; where neither reader takes the
+// text, the locale number reader's outcome, which names the failure. Raises
+// nothing but std::bad_alloc, where the scan finds no room for the digits of
+// a long grouped number.
+DecimalRead ReadEuroText(std::string_view text, char mark, const NumberConventions& conventions,
+    ScanBuffer& buffer, ExactAmount& amount) {
+    DecimalRead read = DecimalRead::kNotANumber;
+    if (ScanLocaleNumber(text, conventions, buffer, amount)) {
+        read = DecimalRead::kValue;
         // Only far beyond every range can the reader find the number too
         // large for a double; its verdict decides which reader goes on.
         if (!IsZero(amount) && LeadingWeight(amount) >= kSurelyWithinDouble) {
             double ignored;
-            status = ReadLocaleNumber(text, conventions, ignored);
+            read = ReadScannedNumber(amount, ignored);
         }
     }
-    if (status != kStatusOk && !TryExactAmountFromText(text, mark, amount))
-        RaiseVariantError(status, VarType::String, VarType::Double);
+    if (read != DecimalRead::kValue && TryExactAmountFromText(text, mark, amount))
+        read = DecimalRead::kValue;
+    return read;
 }
 
 // The legal result's magnitude for an amount read and within its range.
@@ -398,15 +382,18 @@ std::size_t LegalConvertChars(const ConversionRequest& request, std::string_view
         problem != RequestProblem::None && problem != RequestProblem::LegacyNeedsLireAndEuro &&
         problem != RequestProblem::LegacyTakesNoRounding)
         throw std::invalid_argument(std::string(ProblemText(problem)));
+    // A euro text is read as the window's conversion reads it, a national one
+    // as lire texts are read (the strict reader), each failing with the
+    // message of that reader.
     ExactAmount amount;
+    ScanBuffer buffer;
     if (request.from == &kEuro) {
-        NormalizedNumber normalized(text.size());
-        ReadEuroText(text, mark, conventions, normalized, amount);
-        CheckLegalRange(amount, kEuro, text, mark);
-        return WriteResult(
-            LegalMagnitude(request, amount), amount.negative, request.ResultDecimals(), mark, out);
+        if (const DecimalRead read = ReadEuroText(text, mark, conventions, buffer, amount);
+            read != DecimalRead::kValue)
+            RaiseStringToDoubleError(read);
+    } else if (!TryExactAmountFromText(text, mark, amount)) {
+        RaiseNotAnAmount(text);
     }
-    ReadNationalText(text, mark, amount);
     CheckLegalRange(amount, *request.from, text, mark);
     return WriteResult(
         LegalMagnitude(request, amount), amount.negative, request.ResultDecimals(), mark, out);
@@ -448,7 +435,7 @@ std::string CentsToText(std::int64_t cents, char mark) {
         *p++ = '-';
         magnitude = 0 - magnitude;
     }
-    p = WriteUnsigned(p, magnitude / 100);
+    p = WriteUnsignedDigits(p, magnitude / 100);
     *p++ = mark;
     *p++ = static_cast<char>('0' + magnitude % 100 / 10);
     *p++ = static_cast<char>('0' + magnitude % 10);

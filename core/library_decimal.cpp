@@ -2,34 +2,46 @@
 
 #include <locale.h>
 
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <string>
-#include <system_error>
-#include <version>
 
 namespace valutrix {
 
-DecimalRead ReadDecimalByLibrary(std::string_view normalized, double& value) {
-    double result;
-#if defined(__cpp_lib_to_chars)
-    const char* const end = normalized.data() + normalized.size();
-    const auto [ptr, ec] =
-        std::from_chars(normalized.data(), end, result, std::chars_format::general);
-    if (ec == std::errc{} && ptr == end) {
-        value = result;
-        return DecimalRead::kValue;
+namespace {
+
+// The number as the C library reads it: [-]digits[.digits][e[-]digits]. The
+// exponent is the scan's, held at 10^17 where the text's was larger, which
+// lies beyond every range alike.
+std::string LibraryText(const ExactAmount& number) {
+    std::string text;
+    text.reserve(number.DigitCount() + 24);
+    if (number.negative) text += '-';
+    text += number.integerDigits;
+    if (!number.fractionDigits.empty()) {
+        text += '.';
+        text += number.fractionDigits;
     }
-    if (ec != std::errc::result_out_of_range) return DecimalRead::kNotANumber;
-#endif
-    // Where the C++ library has no from_chars for double, strtod alone reads
-    // the normalised text: it rounds correctly as from_chars does.
-    // from_chars does not tell overflow from underflow; strtod does, and the
-    // normalised text reads the same in the C locale it is given.
+    if (number.exponent != 0) {
+        text += 'e';
+        text += std::to_string(number.exponent);
+    }
+    return text;
+}
+
+}  // namespace
+
+DecimalRead ReadDecimalByLibrary(const ExactAmount& number, double& value) {
+    // strtod, in the C locale that the text is written for, rounds in the
+    // mode in force. std::from_chars does not, in the C++ library here: it
+    // rounds to nearest on i386 and, on x86-64, rounds long texts so (it
+    // keeps the current mode only for the texts its one exact operation
+    // reads), while this stage is only reached outside that mode.
     static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    const std::string copy(normalized);
-    result = strtod_l(copy.c_str(), nullptr, cLocale);
+    const std::string text = LibraryText(number);
+    char* end = nullptr;
+    const double result = strtod_l(text.c_str(), &end, cLocale);
+    if (end != text.c_str() + text.size()) return DecimalRead::kNotANumber;
     if (result == HUGE_VAL || result == -HUGE_VAL) return DecimalRead::kOverflow;
     value = result;
     return DecimalRead::kValue;

@@ -6,28 +6,31 @@
 
 namespace valutrix {
 
-DecimalRead ReadDecimal(std::string_view normalized, double& value) {
-    ExactAmount amount;
-    if (!ExactAmountFromNormalized(normalized, amount)) return DecimalRead::kUndecided;
+DecimalRead ReadDecimal(const ExactAmount& number, double& value) {
     // The mode is asked once: each stage rounds only to nearest.
     const bool toNearest = std::fegetround() == FE_TONEAREST;
-    if (ReadShortAmount(amount, toNearest, value) == DecimalRead::kValue)
+    if (ReadShortAmount(number, toNearest, value) == DecimalRead::kValue)
         return DecimalRead::kValue;
     RoundingCandidate candidate{};
-    const DecimalRead read = ReadBoundedAmount(amount, toNearest, value, &candidate);
+    const DecimalRead read = ReadBoundedAmount(number, toNearest, value, &candidate);
     if (read != DecimalRead::kUndecided || !toNearest) return read;
-    return BreakTie(amount, candidate, value);
+    return BreakTie(number, candidate, value);
+}
+
+DecimalRead ReadScannedNumber(const ExactAmount& number, double& value) {
+    const DecimalRead read = ReadDecimal(number, value);
+    // While rounding to nearest every number is decided above; in the other
+    // modes the C library rounds it.
+    if (read != DecimalRead::kUndecided) return read;
+    return ReadDecimalByLibrary(number, value);
 }
 
 DecimalRead ReadLocaleDecimal(
     std::string_view text, const NumberConventions& conventions, double& value) {
-    NormalizedNumber normalized(text.size());
-    if (!NormalizeLocaleNumber(text, conventions, normalized)) return DecimalRead::kNotANumber;
-    const DecimalRead read = ReadDecimal(normalized.View(), value);
-    // While rounding to nearest every number the scan writes is decided
-    // above; in the other modes the C library rounds it.
-    if (read != DecimalRead::kUndecided) return read;
-    return ReadDecimalByLibrary(normalized.View(), value);
+    ScanBuffer buffer;
+    ExactAmount number;
+    if (!ScanLocaleNumber(text, conventions, buffer, number)) return DecimalRead::kNotANumber;
+    return ReadScannedNumber(number, value);
 }
 
 }  // namespace valutrix

@@ -23,4 +23,11 @@ std::string MessageWithFullStop(std::string_view message);
 //   "1000\n0"  -> `1000\n0`,   "\x1B[2J" -> `\033[2J`,   "1000\0" -> `1000\000`
 std::string VisibleText(std::string_view text);
 
+// `text` up to its first NUL, all of it where it has none: what the strict
+// amount reader reads of it (amount_text.h), and so what its messages quote.
+//   "1000\0abc" -> "1000",   "1000" -> "1000"
+inline std::string_view TextBeforeNul(std::string_view text) {
+    return text.substr(0, text.find('\0'));
+}
+
 }  // namespace valutrix

@@ -1,5 +1,7 @@
 #include "core/number_scan.h"
 
+#include <cstring>
+
 namespace valutrix {
 
 namespace {
@@ -44,82 +46,75 @@ std::size_t GroupSeparatorAt(std::string_view s, const NumberConventions& c) {
     return 0;
 }
 
-// The scan of the locale number reader: writes the text's number into `out`
-// in the form from_chars reads; false when the text is not a number.
-template <class Out>
-bool ScanLocaleNumber(std::string_view text, const NumberConventions& c, Out& out) {
+}  // namespace
+
+bool ScanLocaleNumber(
+    std::string_view text, const NumberConventions& c, ScanBuffer& buffer, ExactAmount& number) {
     for (std::size_t n; (n = BlankAt(text)) != 0;) text.remove_prefix(n);
     for (std::size_t n; (n = BlankBefore(text)) != 0;) text.remove_suffix(n);
+    number = ExactAmount{};
 
     if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
-        if (text[0] == '-') out.Push('-');
+        number.negative = text[0] == '-';
         text.remove_prefix(1);
     } else if (text.starts_with(kMinusSign)) {
-        out.Push('-');
+        number.negative = true;
         text.remove_prefix(kMinusSign.size());
     }
 
-    // Integer digits, possibly grouped.
+    // Integer digits, possibly grouped: a view into the text up to the first
+    // separator, joined in `buffer` from there on.
+    const char* const integers = text.data();
+    char* joined = nullptr;
     std::size_t digits = 0, groupLength = 0;
-    bool grouped = false;
     while (!text.empty()) {
         if (IsDigit(text[0])) {
-            out.Push(text[0]);
+            if (joined) joined[digits] = text[0];
             text.remove_prefix(1);
             ++digits;
             ++groupLength;
         } else if (std::size_t sep = GroupSeparatorAt(text, c); sep && digits) {
-            if (grouped ? groupLength != 3 : groupLength > 3) return false;
-            grouped = true;
+            if (joined ? groupLength != 3 : groupLength > 3) return false;
+            if (!joined) {
+                joined = buffer.Room(digits + text.size());
+                std::memcpy(joined, integers, digits);
+            }
             groupLength = 0;
             text.remove_prefix(sep);
         } else {
             break;
         }
     }
-    if (grouped && groupLength != 3) return false;
+    if (joined && groupLength != 3) return false;
+    number.integerDigits = std::string_view(joined ? joined : integers, digits);
 
     if (text.starts_with(c.decimalPoint)) {
         text.remove_prefix(c.decimalPoint.size());
-        out.Push('.');
-        while (!text.empty() && IsDigit(text[0])) {
-            out.Push(text[0]);
-            text.remove_prefix(1);
-            ++digits;
-        }
+        std::size_t n = 0;
+        while (n < text.size() && IsDigit(text[n])) ++n;
+        number.fractionDigits = text.substr(0, n);
+        text.remove_prefix(n);
     }
-    if (digits == 0) return false;
+    if (number.DigitCount() == 0) return false;
 
     if (!text.empty() && (text[0] == 'e' || text[0] == 'E')) {
         text.remove_prefix(1);
-        out.Push('e');
+        bool negativeExponent = false;
         if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
-            if (text[0] == '-') out.Push('-');
+            negativeExponent = text[0] == '-';
             text.remove_prefix(1);
         }
         if (text.empty() || !IsDigit(text[0])) return false;
-        while (!text.empty() && IsDigit(text[0])) {
-            out.Push(text[0]);
-            text.remove_prefix(1);
+        long long e = 0;
+        for (; !text.empty() && IsDigit(text[0]); text.remove_prefix(1)) {
+            e = e * 10 + (text[0] - '0');
+            if (e > kScanExponentCap) e = kScanExponentCap;
         }
+        number.exponent = negativeExponent ? -e : e;
     }
-    return text.empty();
-}
-
-}  // namespace
-
-std::size_t NormalizeLocaleNumber(std::string_view text, const NumberConventions& c, char* out) {
-    struct Raw {
-        char* data;
-        std::size_t size;
-        void Push(char ch) { data[size++] = ch; }
-    } raw{out, 0};
-    return ScanLocaleNumber(text, c, raw) ? raw.size : kNotALocaleNumber;
-}
-
-bool NormalizeLocaleNumber(
-    std::string_view text, const NumberConventions& c, NormalizedNumber& out) {
-    return ScanLocaleNumber(text, c, out);
+    if (!text.empty()) return false;
+    FindSignificantDigits(number);
+    return true;
 }
 
 }  // namespace valutrix

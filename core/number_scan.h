@@ -1,9 +1,13 @@
 // The scan of the locale number reader, its first stage: finds the number in
 // a text written by a locale's conventions (the separators are parameters)
-// and writes it in one normalised form for the stages after it,
-// [-]digits[.digits][e[-]digits], with no rounding at all.
+// and takes it apart, with no rounding at all, into the ExactAmount that the
+// stages after it read (exact_amount.h): its sign, its integer digits with
+// the group separators dropped, its fraction digits and its exponent.
 //
-//   " 1.234,5 " (Italian) -> "1234.5"      "\xE2\x88\x92" "2e3" -> "-2e3"
+//   " 1.234,5 " (Italian) -> integer "1234", fraction "5", exponent 0
+//   "\xE2\x88\x92" "2e3"  -> negative, integer "2", exponent 3
+//   ",5e-1" (Italian)     -> integer "", fraction "5", exponent -1
+//   "1e99999999999999999999" -> integer "1", exponent 10^17 (held there)
 //   "1.5" (Italian)       -> not a number  "1,5" (English)      -> not a number
 //
 // What it accepts (UTF-8 text):
@@ -29,48 +33,43 @@
 #include <string>
 #include <string_view>
 
+#include "core/exact_amount.h"
 #include "core/number_conventions.h"
 
 namespace valutrix {
 
-// Writes the number of `text`, read by `conventions`, into `out` in the
-// normalised form (group separators dropped, the decimal separator as '.')
-// and returns its length, or kNotALocaleNumber when the text is not a number. `out` needs room
-// for text.size() characters. Nothing is rounded: the digits are the text's.
-inline constexpr std::size_t kNotALocaleNumber = static_cast<std::size_t>(-1);
-std::size_t NormalizeLocaleNumber(
-    std::string_view text, const NumberConventions& conventions, char* out);
-
-// A normalised number of a text of up to `capacity` characters; short ones
-// stay in the inline buffer.
-class NormalizedNumber {
+// Where the scan joins the integer digits of a grouped number, which do not
+// stand together in the text; those of up to 96 digits stay in the object.
+// An ungrouped number needs none of it: its digits are views into the text.
+class ScanBuffer {
 public:
-    explicit NormalizedNumber(std::size_t capacity) {
-        if (capacity > sizeof inline_) {
-            heap_.resize(capacity);
-            data_ = heap_.data();
-        }
-    }
-    // data_ may point into the object itself.
-    NormalizedNumber(const NormalizedNumber&) = delete;
-    NormalizedNumber& operator=(const NormalizedNumber&) = delete;
+    ScanBuffer() = default;
+    // The scanned number may point into the object itself.
+    ScanBuffer(const ScanBuffer&) = delete;
+    ScanBuffer& operator=(const ScanBuffer&) = delete;
 
-    void Push(char c) { data_[size_++] = c; }
-    const char* begin() const { return data_; }
-    const char* end() const { return data_ + size_; }
-    std::size_t size() const { return size_; }
-    std::string_view View() const { return {data_, size_}; }
+    // Room for `size` characters, until the next call.
+    char* Room(std::size_t size) {
+        if (size <= sizeof inline_) return inline_;
+        heap_.resize(size);
+        return heap_.data();
+    }
 
 private:
     char inline_[96];
     std::string heap_;
-    char* data_ = inline_;
-    std::size_t size_ = 0;
 };
 
-// The same scan into `out`, which must have room for text.size()
-// characters; false when the text is not a number.
-bool NormalizeLocaleNumber(
-    std::string_view text, const NumberConventions& conventions, NormalizedNumber& out);
+// An exponent held as this stands for one too large for any range: a text's
+// exponent beyond it is held as it, with its sign.
+inline constexpr long long kScanExponentCap = 100000000000000000;  // 10^17
+
+// Reads the number of `text` by `conventions` into `number`, its first
+// significant digit found (FindSignificantDigits): views into `text`, or for
+// the integer digits of a grouped number into `buffer`, so that `number` is
+// valid while both are. False, with `number` incomplete, when the text is
+// not a number. Nothing is rounded: the digits are the text's.
+bool ScanLocaleNumber(std::string_view text, const NumberConventions& conventions,
+    ScanBuffer& buffer, ExactAmount& number);
 
 }  // namespace valutrix

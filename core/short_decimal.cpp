@@ -1,6 +1,5 @@
 #include "core/short_decimal.h"
 
-#include <cfenv>
 #include <cfloat>
 #include <cstdint>
 
@@ -43,12 +42,6 @@ DecimalRead ReadShortAmount(const ExactAmount& amount, bool toNearest, double& v
     value = amount.negative ? -result : result;
     return DecimalRead::kValue;
 #endif
-}
-
-DecimalRead ReadShortDecimal(std::string_view normalized, double& value) {
-    ExactAmount amount;
-    if (!ExactAmountFromNormalized(normalized, amount)) return DecimalRead::kUndecided;
-    return ReadShortAmount(amount, std::fegetround() == FE_TONEAREST, value);
 }
 
 }  // namespace valutrix

@@ -47,9 +47,10 @@ void RaiseVariantError(std::uint32_t status, VarType from, VarType to) {
     throw EVariantError(text);
 }
 
-std::uint32_t ReadLocaleNumber(
-    std::string_view text, const NumberConventions& conventions, double& value) {
-    switch (ReadLocaleDecimal(text, conventions, value)) {
+namespace {
+
+std::uint32_t StatusOf(DecimalRead read) {
+    switch (read) {
         case DecimalRead::kValue: return kStatusOk;
         case DecimalRead::kOverflow: return kStatusOverflow;
         case DecimalRead::kUndecided:
@@ -58,13 +59,24 @@ std::uint32_t ReadLocaleNumber(
     return kStatusTypeMismatch;
 }
 
+}  // namespace
+
+std::uint32_t ReadLocaleNumber(
+    std::string_view text, const NumberConventions& conventions, double& value) {
+    return StatusOf(ReadLocaleDecimal(text, conventions, value));
+}
+
+void RaiseStringToDoubleError(DecimalRead read) {
+    RaiseVariantError(StatusOf(read), VarType::String, VarType::Double);
+}
+
 double StringToDouble(std::string_view text, const TextNumberRules& rules) {
     double value;
-    const std::uint32_t status = ReadLocaleNumber(text, rules.conventions, value);
-    if (status == kStatusOk) return value;
+    const DecimalRead read = ReadLocaleDecimal(text, rules.conventions, value);
+    if (read == DecimalRead::kValue) return value;
     Extended extended;
     if (TryAmountFromText(text, rules.fallbackMark, extended)) return NarrowToDouble(extended);
-    RaiseVariantError(status, VarType::String, VarType::Double);
+    RaiseStringToDoubleError(read);
 }
 
 double ProductOfDoubles(double left, double right) {

@@ -55,6 +55,15 @@ inline constexpr std::uint32_t kStatusOverflow = 0x8002000A;      // beyond doub
 std::uint32_t ReadLocaleNumber(
     std::string_view text, const NumberConventions& conventions, double& value);
 
+// Raises what StringToDouble raises for a text that neither reader accepts,
+// `read` being the locale number reader's outcome for it (ReadLocaleDecimal,
+// never kValue), through the status it stands for:
+//   kOverflow -> EVariantOverflowError
+//   kNotANumber, kUndecided -> EVariantTypeCastError (String to Double)
+// StringToDouble fails through it, and so do the other readers of euro texts
+// (legal.h), which fail as the window's conversion does.
+[[noreturn]] void RaiseStringToDoubleError(DecimalRead read);
+
 // How a String operand becomes a number: the locale number reader with
 // `conventions` first, then the strict amount reader with `fallbackMark`.
 struct TextNumberRules {

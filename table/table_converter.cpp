@@ -48,7 +48,7 @@ AskedColumn Asked(std::string_view text) {
 }
 
 // A header text or a --column value as a message quotes it.
-std::string Quoted(std::string_view text) {
+std::string QuotedName(std::string_view text) {
     std::string s = "'";
     s.append(VisibleText(text));
     s += '\'';
@@ -61,7 +61,7 @@ std::string TableMessage::Text() const {
     std::string s = "line " + std::to_string(line);
     if (column > 0) {
         s += ", column ";
-        s += columnName.empty() ? std::to_string(column) : Quoted(columnName);
+        s += columnName.empty() ? std::to_string(column) : QuotedName(columnName);
     }
     s += ": ";
     s += text;
@@ -81,7 +81,7 @@ TableConverter::TableConverter(TableOptions options)
     for (const std::string& c : options_.columns) {
         const std::size_t n = Asked(c).number;
         if (n == 0) {
-            FailColumns("without a header, columns are given by number, not " + Quoted(c));
+            FailColumns("without a header, columns are given by number, not " + QuotedName(c));
             return;
         }
         if (n == SIZE_MAX) {
@@ -195,7 +195,7 @@ void TableConverter::ResolveColumns(const Record& header) {
     ForEachField(header.bytes, options_.delimiter, header.byteOrderMark,
         [&](std::size_t, std::string_view text, std::size_t) {
             if (!texts.empty()) listing += ", ";
-            listing += Quoted(text);
+            listing += QuotedName(text);
             texts.emplace_back(text);
         });
     auto named = [&](std::string_view name) {
@@ -211,7 +211,7 @@ void TableConverter::ResolveColumns(const Record& header) {
         if (asked.number == 0) {
             const std::vector<std::size_t> at = named(asked.name);
             if (at.empty()) {
-                return FailColumns("no column " + Quoted(asked.name) +
+                return FailColumns("no column " + QuotedName(asked.name) +
                                    " in the header; its columns are " + listing);
             }
             if (at.size() > 1) {
@@ -220,8 +220,8 @@ void TableConverter::ResolveColumns(const Record& header) {
                     if (!numbers.empty()) numbers += i == at.back() ? " and " : ", ";
                     numbers += std::to_string(i + 1);
                 }
-                return FailColumns("columns " + numbers + " are all named " + Quoted(asked.name) +
-                                   "; choose one by its number");
+                return FailColumns("columns " + numbers + " are all named " +
+                                   QuotedName(asked.name) + "; choose one by its number");
             }
             index = at.front();
         } else if (asked.number <= texts.size()) {
@@ -233,14 +233,14 @@ void TableConverter::ResolveColumns(const Record& header) {
             std::string text = "no column " + given + " in the header";
             if (!at.empty()) {
                 text += " (column " + std::to_string(at.front() + 1) + " is named " +
-                        Quoted(given) + ": --column " + std::string(kNamePrefix) + given +
+                        QuotedName(given) + ": --column " + std::string(kNamePrefix) + given +
                         " takes it by its name)";
             }
             return FailColumns(text + "; its columns are " + listing);
         }
         for (const Column& c : columns_) {
             if (c.index == index)
-                return FailColumns("column " + Quoted(texts[index]) + " is named twice");
+                return FailColumns("column " + QuotedName(texts[index]) + " is named twice");
         }
         columns_.push_back(Column{index, texts[index]});
     }

@@ -10,6 +10,7 @@
 
 #include "core/amount_text.h"
 #include "core/exceptions.h"
+#include "mark_texts.h"
 #include "show_extended.h"
 
 namespace valutrix {
@@ -25,12 +26,8 @@ constexpr Extended k1e499 = MakeExtended(0x4678, 0xC7C265EA160544AC);
 constexpr Extended k1e500 = MakeExtended(0x467B, 0xF9B2FF649B8695D7);
 constexpr Extended k1e4932 = MakeExtended(0x7FFE, 0xD72CB2A95C7EF6CD);
 
-// Replaces every ',' of a comma-mark case by `mark`, so one table serves both.
-std::string WithMark(std::string text, char mark) {
-    for (char& c : text)
-        if (c == ',') c = mark;
-    return text;
-}
+// Every ',' of a comma-mark case replaced by `mark`, so one table serves both.
+using testing_support::WithMark;
 
 struct Accepted {
     const char* text;  // written with ',' as the decimal mark
@@ -173,6 +170,12 @@ TEST(AmountFromText, MessageQuotesTheTextAsRead) {
         try {
             AmountFromText(c.text, ',');
             ADD_FAILURE() << c.text;
+        } catch (const EConvertError& e) {
+            EXPECT_EQ(e.Message(), c.message);
+        }
+        // The same failure raised for a text that another reader rejected.
+        try {
+            RaiseNotAnAmount(c.text);
         } catch (const EConvertError& e) {
             EXPECT_EQ(e.Message(), c.message);
         }

@@ -2,14 +2,29 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <random>
 #include <string>
+#include <utility>
 
 #include "core/amount_text.h"
 
 namespace valutrix {
 namespace {
+
+TEST(WriteUnsignedDigits, AllTheDigitsAndNoMore) {
+    const std::pair<std::uint64_t, std::string> cases[] = {{0, "0"}, {7, "7"}, {290441, "290441"},
+        {10000000000000000000u, "10000000000000000000"},
+        {18446744073709551615u, "18446744073709551615"}};
+    for (const auto& [n, text] : cases) {
+        char out[21];
+        out[20] = 'x';
+        const char* end = WriteUnsignedDigits(out, n);
+        EXPECT_EQ(std::string(out, static_cast<std::size_t>(end - out)), text);
+        EXPECT_EQ(out[20], 'x');
+    }
+}
 
 struct Written {
     double value;

@@ -1,11 +1,12 @@
 // The bounded decimal reader: integer arithmetic alone, and where it decides,
 // exactly the double a correctly rounding reader gives. The reference is
 // glibc's strtod in the C locale, which rounds correctly; the readers are
-// checked alone and through ReadLocaleNumber, which falls back to the full
-// reader where the bounded one does not decide.
+// checked alone on the scanned text and through ReadLocaleNumber, which falls
+// back to the full reader where the bounded one does not decide.
 #include <gtest/gtest.h>
 #include <locale.h>
 
+#include <algorithm>
 #include <bit>
 #include <cfenv>
 #include <cmath>
@@ -20,13 +21,21 @@
 #include "big_natural.h"
 #include "core/locale_number.h"
 #include "core/variant.h"
+#include "decimal_texts.h"
 
 namespace valutrix {
 namespace {
 
 using testing_support::BigNatural;
+using testing_support::RandomDecimalDigits;
+using testing_support::ScannedText;
 
-const NumberConventions kPlain{".", "", false};  // the normalised form is a C-locale text
+const NumberConventions kPlain{".", "", false};  // the test texts are C-locale texts
+
+// The bounded reader on a scanned text, in the rounding mode in force.
+DecimalRead Bounded(const ScannedText& t, double& value) {
+    return ReadBoundedAmount(t.number, std::fegetround() == FE_TONEAREST, value);
+}
 
 // The bits of the double that `text` rounds to, or nothing when it rounds
 // beyond the largest double.
@@ -51,8 +60,10 @@ enum class Fast { kDecides, kDefers, kEither };
 testing::AssertionResult MatchesReference(
     const std::string& text, Fast fast = Fast::kEither, int* decided = nullptr) {
     const auto want = Reference(text);
+    const ScannedText scanned(text);
+    if (!scanned.scanned) return testing::AssertionFailure() << Shown(text) << ": not scanned";
     double value = -12345;
-    const DecimalRead got = ReadBoundedDecimal(text, value);
+    const DecimalRead got = Bounded(scanned, value);
     if (got == DecimalRead::kValue && (!want || std::bit_cast<std::uint64_t>(value) != *want)) {
         return testing::AssertionFailure() << Shown(text) << ": bounded reader gives " << value;
     }
@@ -67,7 +78,7 @@ testing::AssertionResult MatchesReference(
     // The whole reader, which must decide every text itself while rounding
     // to nearest, without the C library.
     double exact = -12345;
-    const DecimalRead all = ReadDecimal(text, exact);
+    const DecimalRead all = ReadDecimal(scanned.number, exact);
     if (all == DecimalRead::kUndecided)
         return testing::AssertionFailure() << Shown(text) << ": exact reader does not decide";
     if (all == DecimalRead::kValue && (!want || std::bit_cast<std::uint64_t>(exact) != *want))
@@ -255,16 +266,17 @@ TEST(BoundedDecimal, HardCases) {
     for (const auto& [text, fast] : cases) EXPECT_TRUE(MatchesReference(text, fast));
 
     double value = 0;
-    ASSERT_EQ(ReadBoundedDecimal("9007199254740993", value), DecimalRead::kValue);
+    ASSERT_EQ(Bounded(ScannedText("9007199254740993"), value), DecimalRead::kValue);
     EXPECT_EQ(value, 9007199254740992.0);
-    ASSERT_EQ(ReadBoundedDecimal("9007199254740995", value), DecimalRead::kValue);
+    ASSERT_EQ(Bounded(ScannedText("9007199254740995"), value), DecimalRead::kValue);
     EXPECT_EQ(value, 9007199254740996.0);
-    ASSERT_EQ(ReadBoundedDecimal("1.7976931348623158e308", value), DecimalRead::kValue);
+    ASSERT_EQ(Bounded(ScannedText("1.7976931348623158e308"), value), DecimalRead::kValue);
     EXPECT_EQ(value, std::numeric_limits<double>::max());
-    ASSERT_EQ(ReadBoundedDecimal("-0", value), DecimalRead::kValue);
+    ASSERT_EQ(Bounded(ScannedText("-0"), value), DecimalRead::kValue);
     EXPECT_TRUE(std::signbit(value) && value == 0);
-    EXPECT_EQ(ReadBoundedDecimal("1e", value), DecimalRead::kUndecided);
-    EXPECT_EQ(ReadBoundedDecimal("", value), DecimalRead::kUndecided);
+    // What is not a number never reaches the reader: the scan refuses it.
+    EXPECT_FALSE(ScannedText("1e").scanned);
+    EXPECT_FALSE(ScannedText("").scanned);
 }
 
 TEST(BoundedDecimal, HalfwayPointsOfSpecialDoubles) {
@@ -288,13 +300,7 @@ TEST(BoundedDecimal, MatchesACorrectReaderOnRandomTexts) {
     std::mt19937_64 draw(20261217);
     int decided = 0, tried = 0;
     for (int i = 0; i < 200000; ++i) {
-        const int digits = 1 + static_cast<int>(draw() % 40);
-        std::string text = draw() % 2 ? "-" : "";
-        const int point = static_cast<int>(draw() % (digits + 2)) - 1;  // -1: none
-        for (int d = 0; d < digits; ++d) {
-            if (d == point) text += '.';
-            text += static_cast<char>('0' + draw() % 10);
-        }
+        std::string text = RandomDecimalDigits(draw, 40);
         int exponent = 0;
         switch (draw() % 4) {
             case 0: break;
@@ -335,14 +341,14 @@ TEST(BoundedDecimal, DecidesOnlyWhenRoundingToNearest) {
     for (const int mode : {FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
         std::fesetround(mode);
         double value = 7;
-        const DecimalRead tenth = ReadBoundedDecimal("0.10000000000000000000001", value);
-        const DecimalRead huge = ReadBoundedDecimal("1e400", value);
-        const DecimalRead tiny = ReadBoundedDecimal("1e-400", value);
+        const DecimalRead tenth = Bounded(ScannedText("0.10000000000000000000001"), value);
+        const DecimalRead huge = Bounded(ScannedText("1e400"), value);
+        const DecimalRead tiny = Bounded(ScannedText("1e-400"), value);
         const double untouched = value;
-        const DecimalRead zero = ReadBoundedDecimal("-0.0", value);
+        const DecimalRead zero = Bounded(ScannedText("-0.0"), value);
         double other = 7;
-        const DecimalRead halfway = ReadDecimal("4503599627370496.5", other);
-        const DecimalRead subnormal = ReadDecimal("5e-324", other);
+        const DecimalRead halfway = ReadDecimal(ScannedText("4503599627370496.5").number, other);
+        const DecimalRead subnormal = ReadDecimal(ScannedText("5e-324").number, other);
         std::fesetround(FE_TONEAREST);
         EXPECT_EQ(halfway, DecimalRead::kUndecided);
         EXPECT_EQ(subnormal, DecimalRead::kUndecided);
@@ -353,6 +359,81 @@ TEST(BoundedDecimal, DecidesOnlyWhenRoundingToNearest) {
         EXPECT_EQ(untouched, 7);
         EXPECT_EQ(zero, DecimalRead::kValue);
         EXPECT_TRUE(std::signbit(value) && value == 0);
+    }
+}
+
+// The sign of x - d, exactly, for x = -1^negative x digits x 10^power and a
+// finite double d.
+int CompareWithDouble(bool negative, const std::string& digits, int power, double d) {
+    const BigNatural x = BigNatural::FromDecimal(digits);
+    const bool xZero = x == BigNatural(0);
+    if (xZero || d == 0) {
+        if (xZero && d == 0) return 0;
+        if (xZero) return d < 0 ? 1 : -1;
+        return negative ? -1 : 1;
+    }
+    if (negative != std::signbit(d)) return negative ? -1 : 1;
+    // |d| = m x 2^e; both sides made whole, then the twos taken out of the
+    // side with fewer.
+    const std::uint64_t bits = BitsOf(std::fabs(d));
+    const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+    const int biased = static_cast<int>(bits >> 52);
+    BigNatural left = x, right(biased ? fraction | std::uint64_t{1} << 52 : fraction);
+    int leftTwos = 0, rightTwos = (biased ? biased : 1) - 1075;
+    if (power >= 0) {
+        for (int i = 0; i < power; ++i) left.MultiplyBy(5);
+        leftTwos = power;
+    } else {
+        for (int i = 0; i < -power; ++i) right.MultiplyBy(5);
+        rightTwos -= power;
+    }
+    const int common = std::min(leftTwos, rightTwos);
+    left.ShiftLeft(leftTwos - common);
+    right.ShiftLeft(rightTwos - common);
+    const int order = left < right ? -1 : left == right ? 0 : 1;
+    return negative ? -order : order;
+}
+
+// In the other rounding modes the chain leaves every nonzero number to the C
+// library, which must round it in that mode: upwards to the least double at
+// or above the value, downwards to the greatest at or below it, towards zero
+// to the greatest magnitude at or below its magnitude.
+TEST(LibraryDecimal, RoundsInEveryDirectedMode) {
+    std::mt19937_64 draw(20020101);
+    std::vector<std::string> texts = {"0.1", "-0.1", "61898.10653425717e-152", "1936.27",
+        "9007199254740993", "4503599627370496.5", "2.4703282292062328e-324", "1e-400", "-0"};
+    for (int i = 0; i < 3000; ++i) {
+        // Values from below the least subnormal up to about 10^299.
+        texts.push_back(RandomDecimalDigits(draw, 40) + "e" +
+                        std::to_string(static_cast<int>(draw() % 601) - 340));
+    }
+    for (const int mode : {FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
+        for (const std::string& text : texts) {
+            const ScannedText scanned(text);
+            ASSERT_TRUE(scanned.scanned) << text;
+            const ExactAmount& n = scanned.number;
+            std::string digits(n.integerDigits);
+            digits += n.fractionDigits;
+            const auto power =
+                static_cast<int>(n.exponent - static_cast<long long>(n.fractionDigits.size()));
+            double value = -12345;
+            std::fesetround(mode);
+            const DecimalRead read = ReadScannedNumber(n, value);
+            std::fesetround(FE_TONEAREST);
+            ASSERT_EQ(read, DecimalRead::kValue) << text;
+            // Rounded down, the value is at or below x and the next double
+            // above it beyond x; rounded up, the other way round.
+            const bool roundedDown = mode == FE_DOWNWARD || (mode == FE_TOWARDZERO && !n.negative);
+            const double inf = std::numeric_limits<double>::infinity();
+            const double beyond = std::nextafter(value, roundedDown ? inf : -inf);
+            const int atValue = CompareWithDouble(n.negative, digits, power, value);
+            const int atBeyond = CompareWithDouble(n.negative, digits, power, beyond);
+            if (roundedDown) {
+                EXPECT_TRUE(atValue >= 0 && atBeyond < 0) << text << " " << mode;
+            } else {
+                EXPECT_TRUE(atValue <= 0 && atBeyond > 0) << text << " " << mode;
+            }
+        }
     }
 }
 

@@ -17,21 +17,16 @@
 #include "core/legal.h"
 #include "core/message.h"
 #include "core/request.h"
+#include "mark_texts.h"
 
 namespace valutrix {
 namespace {
 
 using testing_support::BigNatural;
 
-const NumberConventions kItalian{",", ".", true};
-const NumberConventions kEnglish{".", ",", true};
-const NumberConventions& ConventionsOf(char mark) { return mark == ',' ? kItalian : kEnglish; }
-
-std::string WithMark(std::string text, char mark) {
-    for (char& c : text)
-        if (c == ',') c = mark;
-    return text;
-}
+using testing_support::ConventionsOf;
+using testing_support::kItalian;
+using testing_support::WithMark;
 
 const Currency& Get(std::string_view code) {
     const Currency* c = FindCurrency(code);

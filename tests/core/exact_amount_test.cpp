@@ -148,14 +148,13 @@ TEST(ExactAmount, ReadsTheLocaleReadersScan) {
     for (const auto& c : conventions) {
         for (const std::string& text : texts) {
             SCOPED_TRACE(text.substr(0, 40));
-            std::string buffer(text.size(), '\0');
-            const std::size_t n = NormalizeLocaleNumber(text, c, buffer.data());
+            ScanBuffer buffer;
+            ExactAmount exact;
+            const bool scanned = ScanLocaleNumber(text, c, buffer, exact);
             double value = 0;
             const std::uint32_t status = ReadLocaleNumber(text, c, value);
-            ASSERT_EQ(n == kNotALocaleNumber, status == kStatusTypeMismatch);
-            if (n == kNotALocaleNumber) continue;
-            ExactAmount exact;
-            ASSERT_TRUE(ExactAmountFromNormalized(std::string_view(buffer.data(), n), exact));
+            ASSERT_EQ(!scanned, status == kStatusTypeMismatch);
+            if (!scanned) continue;
             const std::string canonical = Canonical(exact);
             const double read = std::strtod(canonical.c_str(), nullptr);
             if (status == kStatusOk) {

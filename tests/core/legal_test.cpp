@@ -14,22 +14,15 @@
 #include "core/legal.h"
 #include "core/uint128.h"
 #include "core/variant.h"
+#include "mark_texts.h"
 
 namespace valutrix {
 namespace {
 
-const NumberConventions kItalian{",", ".", true};
-const NumberConventions kEnglish{".", ",", true};
-
-// The conventions whose decimal separator is `mark`.
-const NumberConventions& ConventionsOf(char mark) { return mark == ',' ? kItalian : kEnglish; }
-
-// `text` with every ',' written as `mark` (the tables are written with commas).
-std::string WithMark(std::string text, char mark) {
-    for (char& c : text)
-        if (c == ',') c = mark;
-    return text;
-}
+using testing_support::ConventionsOf;
+using testing_support::kEnglish;
+using testing_support::kItalian;
+using testing_support::WithMark;
 
 // The result text, or "!" and the message of the failure.
 template <class Convert>

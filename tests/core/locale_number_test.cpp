@@ -14,12 +14,17 @@
 #include <tuple>
 #include <vector>
 
+#include "core/library_decimal.h"
 #include "core/locale_number.h"
 #include "core/locale_state.h"
 #include "core/variant.h"
+#include "decimal_texts.h"
 
 namespace valutrix {
 namespace {
+
+using testing_support::RandomDecimalDigits;
+using testing_support::ScannedText;
 
 NumberConventions Italian() { return {",", ".", true}; }
 NumberConventions English() { return {".", ",", true}; }
@@ -164,21 +169,26 @@ TEST(LocaleNumber, ResultIsCorrectlyRounded) {
 }
 
 // The short-decimal path gives exactly what a correct reader gives, and only
-// takes the texts it can read with one exact rounding.
-std::optional<double> Short(const std::string& normalized) {
+// takes the texts it can read with one exact rounding: here C-locale texts,
+// scanned, in the rounding mode in force.
+std::optional<double> Short(const std::string& text) {
+    const ScannedText scanned(text);
+    if (!scanned.scanned) return std::nullopt;
+    const bool toNearest = std::fegetround() == FE_TONEAREST;
     double value = -12345;
-    if (ReadShortDecimal(normalized, value) != DecimalRead::kValue) return std::nullopt;
+    if (ReadShortAmount(scanned.number, toNearest, value) != DecimalRead::kValue)
+        return std::nullopt;
     return value;
 }
 
 // What a correctly rounding reader gives; from_chars leaves the values that
 // round to zero to strtod (the C locale here).
-double Correct(const std::string& normalized) {
+double Correct(const std::string& text) {
     double value = 0;
-    const auto [ptr, ec] = std::from_chars(normalized.data(), normalized.data() + normalized.size(),
-        value, std::chars_format::general);
-    if (ec == std::errc::result_out_of_range) return std::strtod(normalized.c_str(), nullptr);
-    EXPECT_TRUE(ec == std::errc{} && ptr == normalized.data() + normalized.size()) << normalized;
+    const auto [ptr, ec] =
+        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+    if (ec == std::errc::result_out_of_range) return std::strtod(text.c_str(), nullptr);
+    EXPECT_TRUE(ec == std::errc{} && ptr == text.data() + text.size()) << text;
     return value;
 }
 
@@ -207,8 +217,7 @@ TEST(ShortDecimal, TakesFifteenDigitsAndPowersUpToTwentyTwo) {
     }
     const std::string refused[] = {"1234567890123456", "0.1234567890123456", "1e23", "1e-23",
         "123456789012345e23", "0.5e-22", "1.500000000000000000", "1e-324", "2.5e-324",
-        "1e99999999999999999999", "", "-", ".", "1e", "1e-", "abc", "1.2.3", "1e5x", "--1", "1 ",
-        "1,5", "+1", "25e+3",
+        "1e99999999999999999999", "", "-", ".", "1e", "1e-", "abc", "1.2.3", "1e5x", "--1", "1,5",
         // A long fraction against a long exponent: 10^(100000000 - 100000), far
         // beyond double, however many of the exponent's digits are held.
         "0." + std::string(99999, '0') + "1e100000000"};
@@ -221,13 +230,7 @@ TEST(ShortDecimal, TakesFifteenDigitsAndPowersUpToTwentyTwo) {
 TEST(ShortDecimal, MatchesACorrectReaderOnRandomTexts) {
     std::mt19937_64 draw(1999);
     for (int i = 0; i < 200000; ++i) {
-        const int digits = 1 + static_cast<int>(draw() % 30);
-        std::string text = draw() % 2 ? "-" : "";
-        const int point = static_cast<int>(draw() % (digits + 2)) - 1;  // -1: none
-        for (int d = 0; d < digits; ++d) {
-            if (d == point) text += '.';
-            text += static_cast<char>('0' + draw() % 10);
-        }
+        std::string text = RandomDecimalDigits(draw, 30);
         switch (draw() % 3) {
             case 0: break;
             case 1: text += 'e' + std::to_string(static_cast<int>(draw() % 61) - 30); break;
@@ -259,13 +262,138 @@ TEST(ShortDecimal, LeavesOtherRoundingModesToTheFullReader) {
     // Upwards 1e-400 would be the least subnormal, not zero.
     std::fesetround(FE_UPWARD);
     double value = 0;
-    const bool taken = ReadShortDecimal("0.1", value) != DecimalRead::kUndecided ||
-                       ReadShortDecimal("1e-400", value) != DecimalRead::kUndecided;
+    const bool taken = Short("0.1").has_value() || Short("1e-400").has_value();
     const std::uint32_t status = ReadLocaleNumber("0.1", English(), value);
     std::fesetround(FE_TONEAREST);
     EXPECT_FALSE(taken);
     EXPECT_EQ(status, ok);
     EXPECT_EQ(value, 0.1);
+}
+
+// The stages' worked examples, as their headers give them.
+TEST(LocaleNumberStages, ScanTakesTheNumberApart) {
+    struct Row {
+        std::string text;
+        NumberConventions conventions;
+        bool negative;
+        std::string integerDigits, fractionDigits;
+        long long exponent;
+    };
+    const std::string manyGroups = [] {
+        std::string t = "1";
+        for (int i = 0; i < 40; ++i) t += ".000";
+        return t + ",5";
+    }();
+    const Row rows[] = {
+        {" 1.234,5 ", Italian(), false, "1234", "5", 0},
+        {"\xE2\x88\x92"
+         "2e3",
+            Italian(), true, "2", "", 3},
+        {",5e-1", Italian(), false, "", "5", -1},
+        {"1e99999999999999999999", Italian(), false, "1", "", kScanExponentCap},
+        {"-1e-000099999999999999999999", Italian(), true, "1", "", -kScanExponentCap},
+        {"1e00000000000000000007", Italian(), false, "1", "", 7},
+        {"1\xE2\x80\xAF"
+         "234 567,25E+2",
+            French(), false, "1234567", "25", 2},
+        // 121 integer digits joined: beyond the buffer's own room.
+        {manyGroups, Italian(), false, "1" + std::string(120, '0'), "5", 0},
+        {"0012.", English(), false, "0012", "", 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text.substr(0, 40));
+        ScanBuffer buffer;
+        ExactAmount number;
+        ASSERT_TRUE(ScanLocaleNumber(row.text, row.conventions, buffer, number));
+        EXPECT_EQ(number.negative, row.negative);
+        EXPECT_EQ(number.integerDigits, row.integerDigits);
+        EXPECT_EQ(number.fractionDigits, row.fractionDigits);
+        EXPECT_EQ(number.exponent, row.exponent);
+        ExactAmount again = number;
+        FindSignificantDigits(again);
+        EXPECT_EQ(number.firstSignificant, again.firstSignificant);
+    }
+    ScanBuffer buffer;
+    ExactAmount number;
+    EXPECT_FALSE(ScanLocaleNumber("1.5", Italian(), buffer, number));
+    EXPECT_FALSE(ScanLocaleNumber("1,5", English(), buffer, number));
+}
+
+TEST(LocaleNumberStages, ExamplesOfTheRoundingStages) {
+    const auto scan = [](const char* text) { return ScannedText(text); };
+    double value = -12345;
+    if (kShortReaderTakes) {
+        const ScannedText amount("1234.56");
+        ASSERT_EQ(ReadShortAmount(amount.number, true, value), DecimalRead::kValue);
+        EXPECT_EQ(value, 1234.56);
+        ASSERT_EQ(ReadShortAmount(scan("-2e-3").number, true, value), DecimalRead::kValue);
+        EXPECT_EQ(value, -0.002);
+        ASSERT_EQ(ReadShortAmount(scan("1e-400").number, true, value), DecimalRead::kValue);
+        EXPECT_TRUE(value == 0 && !std::signbit(value));
+    }
+    value = -12345;
+    EXPECT_EQ(ReadShortAmount(scan("1e23").number, true, value), DecimalRead::kUndecided);
+    EXPECT_EQ(
+        ReadShortAmount(scan("1234567890123456").number, true, value), DecimalRead::kUndecided);
+    EXPECT_EQ(value, -12345);
+
+    ASSERT_EQ(ReadBoundedAmount(scan("9007199254740995").number, true, value), DecimalRead::kValue);
+    EXPECT_EQ(value, 9007199254740996.0);
+    ASSERT_EQ(
+        ReadBoundedAmount(scan("1.7976931348623158e308").number, true, value), DecimalRead::kValue);
+    EXPECT_EQ(value, DBL_MAX);
+    EXPECT_EQ(ReadBoundedAmount(scan("1e309").number, true, value), DecimalRead::kOverflow);
+
+    // The ties: the bounded reader's candidate, then the tie-break from it.
+    constexpr std::uint64_t k2To52 = std::uint64_t{1} << 52;
+    const struct {
+        const char* text;
+        std::uint64_t kept;
+        double rounded;
+    } ties[] = {
+        {"4503599627370496.5", k2To52, 4503599627370496.0},
+        {"4503599627370497.5", k2To52 + 1, 4503599627370498.0},
+        {"4503599627370496.5000000000000000000000001", k2To52, 4503599627370497.0},
+    };
+    for (const auto& tie : ties) {
+        SCOPED_TRACE(tie.text);
+        const ScannedText t(tie.text);
+        RoundingCandidate candidate{};
+        value = -12345;
+        ASSERT_EQ(ReadBoundedAmount(t.number, true, value, &candidate), DecimalRead::kUndecided);
+        EXPECT_EQ(value, -12345);
+        EXPECT_EQ(candidate.kept, tie.kept);
+        EXPECT_EQ(candidate.unit, 0);
+        ASSERT_EQ(BreakTie(t.number, candidate, value), DecimalRead::kValue);
+        EXPECT_EQ(value, tie.rounded);
+        double chained = -12345;
+        ASSERT_EQ(ReadDecimal(t.number, chained), DecimalRead::kValue);
+        EXPECT_EQ(chained, tie.rounded);
+    }
+    EXPECT_EQ(ReadDecimal(scan("1e400").number, value), DecimalRead::kOverflow);
+
+    // The C library, which rounds in the mode in force.
+    const ScannedText tenth("0.1");
+    double chained = -12345;
+    std::fesetround(FE_DOWNWARD);
+    const DecimalRead downwards = ReadDecimalByLibrary(tenth.number, value);
+    const DecimalRead chainedDownwards = ReadScannedNumber(tenth.number, chained);
+    std::fesetround(FE_TONEAREST);
+    ASSERT_EQ(downwards, DecimalRead::kValue);
+    EXPECT_EQ(value, std::nextafter(0.1, 0.0));
+    ASSERT_EQ(chainedDownwards, DecimalRead::kValue);
+    EXPECT_EQ(chained, std::nextafter(0.1, 0.0));
+    ASSERT_EQ(ReadScannedNumber(tenth.number, chained), DecimalRead::kValue);
+    EXPECT_EQ(chained, 0.1);
+    EXPECT_EQ(ReadDecimalByLibrary(scan("1e400").number, value), DecimalRead::kOverflow);
+    const ScannedText negative("-12.5e-1");
+    ASSERT_EQ(ReadDecimalByLibrary(negative.number, value), DecimalRead::kValue);
+    EXPECT_EQ(value, -1.25);
+    ASSERT_EQ(ReadDecimalByLibrary(scan(".5").number, value), DecimalRead::kValue);
+    EXPECT_EQ(value, 0.5);
+    ASSERT_EQ(
+        ReadDecimalByLibrary(scan("1e-99999999999999999999").number, value), DecimalRead::kValue);
+    EXPECT_EQ(value, 0);
 }
 
 TEST(LocaleNumber, ConventionsOfRealLocales) {

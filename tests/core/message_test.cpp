@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 #include "core/message.h"
 
 namespace valutrix {
@@ -34,6 +37,24 @@ TEST(MessageWithFullStop, LastCharacterDecides) {
         {"a]", "a]."},
     };
     for (const auto& c : cases) EXPECT_EQ(MessageWithFullStop(c.message), c.shown) << c.message;
+}
+
+TEST(TextBeforeNul, EndsAtTheFirstNul) {
+    using namespace std::string_literals;
+    const std::pair<std::string, std::string> cases[] = {
+        {"1000\0abc"s, "1000"},
+        {"1000", "1000"},
+        {"", ""},
+        {"\0"s, ""},
+        {"\0"
+         "5"s,
+            ""},
+        {"1\0"
+         "2\0"
+         "3"s,
+            "1"},
+    };
+    for (const auto& [text, before] : cases) EXPECT_EQ(TextBeforeNul(text), before);
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <type_traits>
 #include <typeinfo>
+#include <utility>
 
 #include "core/rate.h"
 #include "core/variant.h"
@@ -77,6 +79,33 @@ TEST(Variant, FallbackReaderTakesWhatTheLocaleReaderRejects) {
     EXPECT_THROW(StringToDouble("1e5000", rules), EVariantOverflowError);
     EXPECT_THROW(StringToDouble("abc", rules), EVariantTypeCastError);
     EXPECT_THROW(StringToDouble("", rules), EVariantTypeCastError);
+}
+
+// The other readers of euro texts fail with the locale reader's outcome as
+// StringToDouble does with its status.
+TEST(Variant, ReaderOutcomesRaiseTheirStatusesExceptions) {
+    const std::pair<DecimalRead, std::uint32_t> rows[] = {
+        {DecimalRead::kOverflow, kStatusOverflow},
+        {DecimalRead::kNotANumber, kStatusTypeMismatch},
+        {DecimalRead::kUndecided, kStatusTypeMismatch},
+    };
+    for (const auto& [read, status] : rows) {
+        std::string raised, expected;
+        try {
+            RaiseStringToDoubleError(read);
+        } catch (const EVariantError& e) {
+            raised = std::string(typeid(e).name()) + ": " + e.Message();
+        }
+        try {
+            RaiseVariantError(status, VarType::String, VarType::Double);
+        } catch (const EVariantError& e) {
+            expected = std::string(typeid(e).name()) + ": " + e.Message();
+        }
+        EXPECT_FALSE(raised.empty());
+        EXPECT_EQ(raised, expected) << static_cast<int>(read);
+    }
+    EXPECT_THROW(RaiseStringToDoubleError(DecimalRead::kOverflow), EVariantOverflowError);
+    EXPECT_THROW(RaiseStringToDoubleError(DecimalRead::kNotANumber), EVariantTypeCastError);
 }
 
 }  // namespace
