@@ -4,8 +4,10 @@
 // one text, its audit (both results), and the loop over a whole sequence, so
 // that a million amounts cost one call from Python, most of it without the
 // interpreter's lock.
+#include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -103,17 +105,10 @@ public:
         if (!bytes) throw py::error_already_set();
         char out[VALUTRIX_RESULT_CAPACITY];
         std::size_t length;
-        int status = valutrix_convert(
-            request_.get(), bytes, static_cast<std::size_t>(size), out, sizeof out, &length);
         std::string big;
-        const char* written = out;
-        if (status == VALUTRIX_BUFFER_TOO_SMALL) {
-            // A message that quotes a long text.
-            big.resize(length + 1);
-            status = valutrix_convert(request_.get(), bytes, static_cast<std::size_t>(size),
-                big.data(), big.size(), &length);
-            written = big.data();
-        }
+        const char* written;
+        int status =
+            ConvertInto(bytes, static_cast<std::size_t>(size), out, big, written, length);
         if (status >= VALUTRIX_INVALID_ARGUMENT)
             throw py::value_error(valutrix_status_text(status));
         if (status != VALUTRIX_OK)
@@ -187,6 +182,127 @@ public:
         return py::make_tuple(results, failures);
     }
 
+    // The results of a one-dimensional NumPy array of texts, dtype 'U' (in
+    // the machine's byte order) or 'S' (read as UTF-8), its texts read from
+    // the array's memory rather than made into str objects, and converted
+    // without the interpreter's lock. The results are a list as from
+    // ConvertMany or, with `asArray`, an array of dtype 'U' as wide as the
+    // longest result, "" where one failed; the failures as ConvertMany's.
+    // An element that is not all ASCII (no amount is) is made into a str and
+    // converted as one, so that its failure has the message a str gets.
+    py::tuple ConvertArray(py::array amounts, bool asArray) const {
+        const char kind = amounts.dtype().kind();
+        if (amounts.ndim() != 1 || (kind != 'U' && kind != 'S') ||
+            !amounts.dtype().attr("isnative").cast<bool>())
+            throw py::type_error("a one-dimensional array of dtype 'U' or 'S' in native order");
+        const Py_ssize_t n = amounts.shape(0);
+        const Py_ssize_t stride = amounts.strides(0);
+        const std::size_t width = static_cast<std::size_t>(amounts.itemsize()) / (kind == 'U' ? 4 : 1);
+        const char* base = static_cast<const char*>(amounts.data());
+        // Each element's outcome; the results and messages one after another
+        // in `written`.
+        struct Outcome {
+            int status;
+            std::size_t offset, length;
+        };
+        std::vector<Outcome> outcomes(static_cast<std::size_t>(n));
+        std::string written;
+        Py_ssize_t stop = n;  // at the first fault of the call itself
+        {
+            // The array is held by the caller's reference, so its memory
+            // stays; the request is never changed after it is made.
+            py::gil_scoped_release unlocked;
+            std::string text(width, '\0'), big;
+            char out[VALUTRIX_RESULT_CAPACITY];
+            for (Py_ssize_t i = 0; i < n; ++i) {
+                std::size_t size;
+                Outcome& o = outcomes[static_cast<std::size_t>(i)];
+                if (!Narrow(base + i * stride, kind == 'U', width, text.data(), size)) {
+                    o.status = kNotAscii;
+                    continue;
+                }
+                const char* result;
+                o.status = ConvertInto(text.data(), size, out, big, result, o.length);
+                if (o.status >= VALUTRIX_INVALID_ARGUMENT) {
+                    stop = i;
+                    break;
+                }
+                o.offset = written.size();
+                written.append(result, o.length);
+            }
+        }
+        std::string big;
+        char out[VALUTRIX_RESULT_CAPACITY];
+        for (Py_ssize_t i = 0; i < stop; ++i) {
+            Outcome& o = outcomes[static_cast<std::size_t>(i)];
+            if (o.status != kNotAscii) continue;
+            const char* item = base + i * stride;
+            py::object text = Steal(kind == 'U'
+                    ? PyUnicode_FromKindAndData(PyUnicode_4BYTE_KIND, item,
+                          static_cast<Py_ssize_t>(Length(item, true, width)))
+                    : PyUnicode_DecodeUTF8(item,
+                          static_cast<Py_ssize_t>(Length(item, false, width)), nullptr));
+            Py_ssize_t size;
+            const char* bytes = PyUnicode_AsUTF8AndSize(text.ptr(), &size);
+            if (!bytes) throw py::error_already_set();
+            const char* result;
+            o.status = ConvertInto(bytes, static_cast<std::size_t>(size), out, big, result, o.length);
+            if (o.status >= VALUTRIX_INVALID_ARGUMENT) {
+                stop = i;
+                break;
+            }
+            o.offset = written.size();
+            written.append(result, o.length);
+        }
+        if (stop < n)
+            throw py::value_error(
+                valutrix_status_text(outcomes[static_cast<std::size_t>(stop)].status));
+
+        py::list failures;
+        for (Py_ssize_t i = 0; i < n; ++i) {
+            const Outcome& o = outcomes[static_cast<std::size_t>(i)];
+            if (o.status != VALUTRIX_OK)
+                failures.append(py::make_tuple(
+                    i, Error(written.substr(o.offset, o.length), o.status, py::int_(i))));
+        }
+        if (!asArray) {
+            py::list results(n);
+            for (Py_ssize_t i = 0; i < n; ++i) {
+                const Outcome& o = outcomes[static_cast<std::size_t>(i)];
+                Put(results, i,
+                    o.status == VALUTRIX_OK ? Steal(TextOf(written.data() + o.offset, o.length))
+                                            : py::none());
+            }
+            return py::make_tuple(results, failures);
+        }
+        // The results as UTF-32: a byte for a character, as results are ASCII
+        // (digits, a sign, an ASCII mark); any other through a str.
+        std::size_t longest = 1;
+        for (const Outcome& o : outcomes)
+            if (o.status == VALUTRIX_OK) longest = std::max(longest, o.length);
+        py::array results(py::dtype("U" + std::to_string(longest)), std::vector<Py_ssize_t>{n});
+        auto* cells = static_cast<Py_UCS4*>(results.mutable_data());
+        std::fill_n(cells, static_cast<std::size_t>(n) * longest, Py_UCS4{0});
+        for (Py_ssize_t i = 0; i < n; ++i) {
+            const Outcome& o = outcomes[static_cast<std::size_t>(i)];
+            if (o.status != VALUTRIX_OK) continue;
+            Py_UCS4* cell = cells + static_cast<std::size_t>(i) * longest;
+            const auto* bytes = reinterpret_cast<const unsigned char*>(written.data() + o.offset);
+            bool ascii = true;
+            for (std::size_t k = 0; k < o.length; ++k) {
+                cell[k] = bytes[k];
+                ascii = ascii && bytes[k] < 0x80;
+            }
+            if (!ascii) {
+                std::fill_n(cell, longest, Py_UCS4{0});
+                py::object text = Steal(TextOf(written.data() + o.offset, o.length));
+                if (!PyUnicode_AsUCS4(text.ptr(), cell, static_cast<Py_ssize_t>(longest), 0))
+                    throw py::error_already_set();
+            }
+        }
+        return py::make_tuple(results, failures);
+    }
+
     // The legacy and the legal result of one amount text and whether they
     // are the same amount; ConversionError for a failure.
     py::tuple Audit(py::str text) const {
@@ -230,6 +346,57 @@ public:
     }
 
 private:
+    // Marks an element of an array that is not all ASCII.
+    static constexpr int kNotAscii = -1;
+
+    // Converts a text into `out` (VALUTRIX_RESULT_CAPACITY bytes) or, for a
+    // message that quotes a long text, into `big`; `written` is where it
+    // went.
+    int ConvertInto(const char* bytes, std::size_t size, char* out, std::string& big,
+        const char*& written, std::size_t& length) const {
+        int status = valutrix_convert(
+            request_.get(), bytes, size, out, VALUTRIX_RESULT_CAPACITY, &length);
+        written = out;
+        if (status == VALUTRIX_BUFFER_TOO_SMALL) {
+            big.resize(length + 1);
+            status = valutrix_convert(request_.get(), bytes, size, big.data(), big.size(), &length);
+            written = big.data();
+        }
+        return status;
+    }
+
+    // The characters of an array's element of `width` characters (UTF-32 or
+    // bytes), without the NULs that pad it, as NumPy reads it.
+    static std::size_t Length(const char* item, bool utf32, std::size_t width) {
+        std::size_t length = width;
+        if (utf32) {
+            while (length > 0 && Code(item, length - 1) == 0) --length;
+        } else {
+            while (length > 0 && item[length - 1] == '\0') --length;
+        }
+        return length;
+    }
+
+    static Py_UCS4 Code(const char* item, std::size_t k) {
+        Py_UCS4 code;
+        std::memcpy(&code, item + 4 * k, sizeof code);
+        return code;
+    }
+
+    // An element's text into `text` (room for `width` bytes) when it is all
+    // ASCII; false otherwise.
+    static bool Narrow(const char* item, bool utf32, std::size_t width, char* text,
+        std::size_t& size) {
+        size = Length(item, utf32, width);
+        bool ascii = true;
+        for (std::size_t k = 0; k < size; ++k) {
+            Py_UCS4 c = utf32 ? Code(item, k) : static_cast<unsigned char>(item[k]);
+            ascii = ascii && c < 0x80;
+            text[k] = static_cast<char>(c);
+        }
+        return ascii;
+    }
+
     py::object Error(const std::string& message, int status, py::object position) const {
         return error_(py::str(message), py::str(KindOf(status)), position);
     }
@@ -268,6 +435,7 @@ PYBIND11_MODULE(_valutrix, m) {
             const std::string&, const std::string&, bool, py::object, py::object>())
         .def("convert", &Request::Convert)
         .def("convert_many", &Request::ConvertMany)
+        .def("convert_array", &Request::ConvertArray)
         .def("audit", &Request::Audit)
         .def("to_decimal", &Request::ToDecimal);
     m.def("currencies", &Currencies);

@@ -28,6 +28,7 @@ ConversionError with the message valutrix-convert writes for the amount.
 
 import datetime
 import decimal
+import sys
 from typing import Any, Iterable, List, NamedTuple, Optional, Tuple
 
 from . import _valutrix
@@ -59,9 +60,11 @@ class ConversionError(ValueError):
 
 class Batch(NamedTuple):
     """The results of convert_many in the order of the amounts, None where
-    one failed, and the failures as (position, ConversionError)."""
+    one failed, and the failures as (position, ConversionError). With
+    as_array=True the results are a NumPy array of dtype 'U', "" where one
+    failed."""
 
-    results: List[Any]
+    results: Any  # a list, or with as_array=True a NumPy array
     failures: List[Tuple[int, ConversionError]]
 
 
@@ -190,11 +193,26 @@ class Request:
         legacy, legal, same = self._request.audit(self._text(amount, float_as_text))
         return Audit(self._request.to_decimal(legacy), self._request.to_decimal(legal), same)
 
-    def convert_many(self, amounts: Iterable[Any], *, float_as_text: bool = False) -> Batch:
+    def convert_many(self, amounts: Iterable[Any], *, float_as_text: bool = False,
+                     as_array: bool = False) -> Batch:
         """The results of a sequence of amounts (a list, a tuple, a NumPy
         array, a pandas Series' values, any iterable) in one call: a Batch of
         the results in order, None where one failed, and the failures with
-        their positions. Raises TypeError for an item that is not an amount."""
+        their positions. Raises TypeError for an item that is not an amount.
+
+        A one-dimensional NumPy array of texts (dtype 'U', or 'S' read as
+        UTF-8) is read from its memory, with no str made for each amount.
+        as_array=True (for such an array only) gives the results as a NumPy
+        array of dtype 'U' as wide as the longest result, with "" where one
+        failed (the failures say which), so that no str is made for each
+        result either. An object array (a pandas Series' values) and any
+        other shape are read item by item."""
+        texts = _text_array(amounts)
+        if texts is not None:
+            return Batch(*self._request.convert_array(texts, as_array))
+        if as_array:
+            raise TypeError("as_array=True needs a one-dimensional NumPy array of dtype 'U' or 'S' "
+                            "(for an object array, such as a pandas Series' values: astype(str))")
         tolist = getattr(amounts, "tolist", None)
         items = tolist() if callable(tolist) else amounts
         if not isinstance(items, list):
@@ -203,15 +221,27 @@ class Request:
         return Batch(results, failures)
 
 
+def _text_array(amounts: Any) -> Any:
+    """A one-dimensional NumPy array of texts in the machine's byte order,
+    or None for any other sequence. A subclass (a masked array) is not one:
+    its items are read as it gives them."""
+    numpy = sys.modules.get("numpy")
+    if numpy is None or type(amounts) is not numpy.ndarray or amounts.ndim != 1 or \
+            amounts.dtype.kind not in "US":
+        return None
+    return amounts if amounts.dtype.isnative else amounts.astype(amounts.dtype.newbyteorder("="))
+
+
 def convert(amount: Any, source: str, target: str, *, float_as_text: bool = False, **options: Any) -> Any:
     """The result of one amount under Request(source, target, **options)."""
     return Request(source, target, **options).convert(amount, float_as_text=float_as_text)
 
 
 def convert_many(amounts: Iterable[Any], source: str, target: str, *, float_as_text: bool = False,
-                 **options: Any) -> Batch:
+                 as_array: bool = False, **options: Any) -> Batch:
     """convert_many of Request(source, target, **options)."""
-    return Request(source, target, **options).convert_many(amounts, float_as_text=float_as_text)
+    return Request(source, target, **options).convert_many(amounts, float_as_text=float_as_text,
+                                                           as_array=as_array)
 
 
 def audit(amount: Any, source: str, target: str, *, float_as_text: bool = False, **options: Any) -> Audit:
