@@ -317,3 +317,115 @@ def test_the_currency_table():
 def test_the_version_is_the_librarys():
     assert valutrix.__version__ == os.environ.get("VALUTRIX_VERSION", valutrix.__version__)
     assert valutrix.__version__.count(".") == 2
+
+
+AMOUNT_TEXTS = os.environ.get("VALUTRIX_AMOUNT_TEXTS")
+
+
+def generated_texts(direction, mark, count):
+    # Bytes of both UTF-8 and Latin-1 among them: each byte a character.
+    run = subprocess.run([AMOUNT_TEXTS, direction, "--mark", mark, "--count", str(count)],
+                         capture_output=True, check=True)
+    return run.stdout.decode("latin-1").split("\n")[:-1]
+
+
+def same_batches(array_batch, list_batch):
+    """The array path's Batch against the list path's: equal results (None
+    as "" in a 'U' array) and equal failures, position, kind and message."""
+    results = array_batch.results
+    if not isinstance(results, list):
+        assert results.dtype.kind == "U" and results.shape == (len(list_batch.results),)
+        assert results.dtype.itemsize // 4 == max([len(r) for r in list_batch.results if r] or [1])
+        results = [r or None for r in results.tolist()]
+    assert results == list_batch.results
+    assert [(p, e.position, e.kind, e.message) for p, e in array_batch.failures] == \
+        [(p, e.position, e.kind, e.message) for p, e in list_batch.failures]
+
+
+@pytest.mark.skipif(not AMOUNT_TEXTS, reason="VALUTRIX_AMOUNT_TEXTS names no generator")
+@pytest.mark.parametrize("direction,mark,options", [
+    ("--to-euro", ".", dict(source="ITL", target="EUR")),
+    ("--to-euro", ",", dict(source="ITL", target="EUR", mode="legacy", mark=",")),
+    ("--to-lire", ".", dict(source="EUR", target="ITL", rounding="up")),
+    ("--to-lire", ",", dict(source="EUR", target="ITL", mode="legacy", mark=",",
+                            thousands_separator=".", groups_of_three=True)),
+])
+def test_a_generated_array_converts_as_its_list(direction, mark, options):
+    numpy = pytest.importorskip("numpy")
+    texts = generated_texts(direction, mark, 100_000)
+    # Texts no amount has: other characters than ASCII, a NUL inside, a
+    # message longer than a result's room.
+    texts[10:10] = ["1\u00e9", "\u20ac100", "1\x002", "\U0001F4B6", "9" * 300 + "\u00a0"]
+    request = valutrix.Request(**options)
+    # The few long texts apart: an array is as wide as its longest text.
+    for part in ([t for t in texts if len(t) <= 40], [t for t in texts if len(t) > 40]):
+        array = numpy.array(part)
+        # The array's own items: NumPy drops a text's trailing NULs.
+        expected = request.convert_many(array.tolist())
+        assert expected.failures and len(expected.failures) < len(part)
+        same_batches(request.convert_many(array), expected)
+        same_batches(request.convert_many(array, as_array=True), expected)
+
+
+def test_text_arrays_of_every_layout_convert_as_their_lists():
+    numpy = pytest.importorskip("numpy")
+    request = valutrix.Request("BGN", "EUR")
+    texts = ["100", "abc", "1.70", "", " 2000 ", "1\u00e9", "9" * 100, "-0.005"]
+    ascii_texts = [t for t in texts if t.isascii()]
+    wide = numpy.array(texts)
+    arrays = [
+        (wide, texts),
+        (wide[::-2], texts[::-2]),                                # a strided, reversed view
+        (wide.astype(">U200"), texts),                            # the other byte order, padded
+        (numpy.array(ascii_texts, dtype="S"), ascii_texts),       # bytes
+        (numpy.array([t.encode() for t in texts], dtype="S"), texts),  # bytes in UTF-8
+        (numpy.array(texts, dtype=object), texts),                # a pandas Series' values
+        (numpy.array([], dtype="U5"), []),
+    ]
+    for array, items in arrays:
+        expected = request.convert_many(items)
+        same_batches(request.convert_many(array), expected)
+        if array.dtype.kind != "O":
+            same_batches(request.convert_many(array, as_array=True), expected)
+    # A NumPy element ends at its first trailing NUL, as its str does.
+    assert request.convert_many(numpy.array(["100\x00", "1\x002"])).results == ["51.13", None]
+
+
+def test_arrays_that_are_not_read_from_their_memory():
+    numpy = pytest.importorskip("numpy")
+    request = valutrix.Request("BGN", "EUR")
+    # Bytes that are not UTF-8, as bytes.decode says.
+    with pytest.raises(UnicodeDecodeError):
+        request.convert_many(numpy.array([b"100", b"1\xff"]))
+    # Another shape and a masked array go item by item, as they always did.
+    with pytest.raises(TypeError, match="an amount is a str"):
+        request.convert_many(numpy.array([["100", "200"]]))
+    masked = numpy.ma.array(["100", "abc", "200"], mask=[False, False, True])
+    with pytest.raises(TypeError, match="not NoneType"):
+        request.convert_many(masked)
+    for amounts in (["100"], numpy.array(["100"], dtype=object), numpy.array([[b"1"]])):
+        with pytest.raises(TypeError, match="as_array=True needs"):
+            request.convert_many(amounts, as_array=True)
+    assert valutrix.convert_many(numpy.array(["1.70"]), "BGN", "EUR", as_array=True).results.tolist() == ["0.87"]
+
+
+def test_array_calls_on_many_threads_get_what_one_thread_gets():
+    numpy = pytest.importorskip("numpy")
+    request = valutrix.Request("EUR", "ITL", mode="legacy", mark=",")
+    array = numpy.array([str(i * 7919 % 1000003) + ("," + str(i % 100) if i % 3 else "") for i in range(20000)]
+                        + ["abc", "1\u00e9"])
+    alone = request.convert_many(array, as_array=True)
+    got = []
+
+    def run():
+        got.extend(request.convert_many(array, as_array=True) for _ in range(5))
+
+    threads = [threading.Thread(target=run) for _ in range(6)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    assert len(got) == 30
+    for batch in got:
+        assert (batch.results == alone.results).all()
+        assert [(p, e.message) for p, e in batch.failures] == [(p, e.message) for p, e in alone.failures]
