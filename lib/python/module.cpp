@@ -107,8 +107,7 @@ public:
         std::size_t length;
         std::string big;
         const char* written;
-        int status =
-            ConvertInto(bytes, static_cast<std::size_t>(size), out, big, written, length);
+        int status = ConvertInto(bytes, static_cast<std::size_t>(size), out, big, written, length);
         if (status >= VALUTRIX_INVALID_ARGUMENT)
             throw py::value_error(valutrix_status_text(status));
         if (status != VALUTRIX_OK)
@@ -197,7 +196,8 @@ public:
             throw py::type_error("a one-dimensional array of dtype 'U' or 'S' in native order");
         const Py_ssize_t n = amounts.shape(0);
         const Py_ssize_t stride = amounts.strides(0);
-        const std::size_t width = static_cast<std::size_t>(amounts.itemsize()) / (kind == 'U' ? 4 : 1);
+        const std::size_t width =
+            static_cast<std::size_t>(amounts.itemsize()) / (kind == 'U' ? 4 : 1);
         const char* base = static_cast<const char*>(amounts.data());
         // Each element's outcome; the results and messages one after another
         // in `written`.
@@ -237,16 +237,17 @@ public:
             Outcome& o = outcomes[static_cast<std::size_t>(i)];
             if (o.status != kNotAscii) continue;
             const char* item = base + i * stride;
-            py::object text = Steal(kind == 'U'
-                    ? PyUnicode_FromKindAndData(PyUnicode_4BYTE_KIND, item,
-                          static_cast<Py_ssize_t>(Length(item, true, width)))
-                    : PyUnicode_DecodeUTF8(item,
-                          static_cast<Py_ssize_t>(Length(item, false, width)), nullptr));
+            py::object text = Steal(
+                kind == 'U' ? PyUnicode_FromKindAndData(PyUnicode_4BYTE_KIND, item,
+                                  static_cast<Py_ssize_t>(Length(item, true, width)))
+                            : PyUnicode_DecodeUTF8(item,
+                                  static_cast<Py_ssize_t>(Length(item, false, width)), nullptr));
             Py_ssize_t size;
             const char* bytes = PyUnicode_AsUTF8AndSize(text.ptr(), &size);
             if (!bytes) throw py::error_already_set();
             const char* result;
-            o.status = ConvertInto(bytes, static_cast<std::size_t>(size), out, big, result, o.length);
+            o.status =
+                ConvertInto(bytes, static_cast<std::size_t>(size), out, big, result, o.length);
             if (o.status >= VALUTRIX_INVALID_ARGUMENT) {
                 stop = i;
                 break;
@@ -354,8 +355,8 @@ private:
     // went.
     int ConvertInto(const char* bytes, std::size_t size, char* out, std::string& big,
         const char*& written, std::size_t& length) const {
-        int status = valutrix_convert(
-            request_.get(), bytes, size, out, VALUTRIX_RESULT_CAPACITY, &length);
+        int status =
+            valutrix_convert(request_.get(), bytes, size, out, VALUTRIX_RESULT_CAPACITY, &length);
         written = out;
         if (status == VALUTRIX_BUFFER_TOO_SMALL) {
             big.resize(length + 1);
@@ -385,8 +386,8 @@ private:
 
     // An element's text into `text` (room for `width` bytes) when it is all
     // ASCII; false otherwise.
-    static bool Narrow(const char* item, bool utf32, std::size_t width, char* text,
-        std::size_t& size) {
+    static bool Narrow(
+        const char* item, bool utf32, std::size_t width, char* text, std::size_t& size) {
         size = Length(item, utf32, width);
         bool ascii = true;
         for (std::size_t k = 0; k < size; ++k) {
