@@ -1,5 +1,6 @@
-"""The Python module's sequence call on a million lire texts beside the same
-conversions written with decimal in a loop, and the cost of a single call
+"""The Python module's sequence call on a million lire texts (a list of str,
+and a NumPy array of dtype 'U' with its results as one, when NumPy is there)
+beside the same conversions written with decimal in a loop, and the cost of a single call
 beside the C library's (the median of REPEAT runs each, in one run):
 
     python3 bench/python_bench.py LIRE_TEXTS [COUNT] [REPEAT]
@@ -45,8 +46,22 @@ def main():
     assert not batch.failures
     assert batch.results[:1000] == [str(d) for d in with_decimal()[:1000]]
 
+    try:
+        import numpy
+    except ImportError:
+        numpy = None
+    if numpy is not None:
+        array = numpy.array(texts)
+
+        def sequence_of_array():
+            return request.convert_many(array, as_array=True)
+
+        array_batch = sequence_of_array()
+        assert not array_batch.failures and array_batch.results.tolist() == batch.results
+
     loop = timed(with_decimal, repeat)
     many = timed(sequence, repeat)
+    of_array = timed(sequence_of_array, repeat) if numpy is not None else None
     single_texts = texts[:100_000]
     convert = request.convert
     single = timed(lambda: [convert(t) for t in single_texts], repeat) / len(single_texts)
@@ -58,6 +73,10 @@ def main():
     print(f"  decimal loop        {loop:8.3f} s  ({loop / count * 1e9:7.1f} ns a text)")
     print(f"  convert_many        {many:8.3f} s  ({many / count * 1e9:7.1f} ns a text)")
     print(f"  ratio convert_many / decimal loop: {many / loop:.3f} (target at most 0.3)")
+    if of_array is not None:
+        print(f"  convert_many, array {of_array:8.3f} s  ({of_array / count * 1e9:7.1f} ns a text; "
+              "a 'U' array in, as_array=True)")
+        print(f"  ratio convert_many of the array / decimal loop: {of_array / loop:.3f} (target at most 0.3)")
     print(f"  single convert call {single * 1e9:8.1f} ns a text (a Python list comprehension of Request.convert)")
     print(f"    of which the compiled method {compiled * 1e9:.1f} ns, the comprehension alone {empty * 1e9:.1f} ns")
 
