@@ -124,71 +124,100 @@ keep_and_fail() {
   exit 1
 }
 
-total=0 differences=0
+# Compares the texts of one direction and locale: writes its report lines
+# on standard output and "TEXTS DIFFERENCES" into $work/TAG.totals. Run in
+# a process of its own, it ends with status 1 at the first run that differs,
+# leaving the files of that run.
+compare_case() {
+  local direction=$1 locale=$2 mark input short mode tag args bad lines converted unreadable
+  local overflow invalid ending total=0 differences=0
+  if [ "$locale" = C ]; then mark=.; else mark=,; fi
+  input=$work/$direction-${locale%%.*}.txt
+  "${texts_runner[@]}" "$texts" "--$direction" --mark "$mark" --count "$count" >"$input"
+  # The last texts with the last line unterminated: cut before its '\n',
+  # and with a '\r' in place of it.
+  short=$((count < 1000 ? count : 1000))
+  tail -n "$short" "$input" | head -c -1 >"$input.cut"
+  { cat "$input.cut"; printf '\r'; } >"$input.cr"
+
+  for mode in "${modes[@]}"; do
+    tag=$direction-${locale%%.*}
+    args=("--$direction")
+    if [ "$mode" = audit ]; then
+      tag+=-audit
+      args=(--audit "--$direction")
+    fi
+    bad=0
+    run_both "$tag" "$input" "$locale" "${args[@]}" || bad=1
+
+    lines=$(wc -l <"$work/$tag.ref.out")
+    converted=$(grep -c . "$work/$tag.ref.out" || true)
+    unreadable=$(grep -c -e "' is not a valid floating point value\.$" -e ' variant of type (String) into type (Double)$' "$work/$tag.ref.err" || true)
+    overflow=$(grep -c ': Floating point overflow\.$' "$work/$tag.ref.err" || true)
+    invalid=$(grep -c ': Invalid floating point operation\.$' "$work/$tag.ref.err" || true)
+    if [ "$rc_ref" -gt 1 ] || [ "$lines" -ne "$count" ]; then
+      echo "$tag: the reference failed (exit status $rc_ref, $lines lines of $count)" >&2
+      bad=1
+    fi
+    if ((converted == 0 || unreadable == 0 || overflow == 0 || invalid == 0)); then
+      echo "$tag: the texts no longer reach every outcome (converted $converted, unreadable $unreadable," \
+           "overflow $overflow, invalid operation $invalid)" >&2
+      bad=1
+    fi
+    if [ "$mode" = audit ] && ! grep -q ' amounts differ between the legacy and the legal result$' "$work/$tag.ref.err"; then
+      echo "$tag: the reference gave no count of differences" >&2
+      bad=1
+    fi
+    printf '%-23s %8d texts: %7d converted, %7d unreadable, %6d overflow, %6d invalid operation;' \
+      "$tag" "$count" "$converted" "$unreadable" "$overflow" "$invalid"
+    printf ' %d differences (reference %ss, candidate %ss)\n' "$diff_lines" "$(seconds "$t0" "$t1")" "$(seconds "$t1" "$t2")"
+    ((total += count)) || true
+    ((differences += diff_lines)) || true
+    ((bad)) && exit 1
+    rm -f "$work/$tag".*.out "$work/$tag".*.err
+
+    # The unterminated last line: every one of the texts has its line of
+    # output (an empty one for a failure), the last one included.
+    for ending in cut cr; do
+      run_both "$tag-$ending" "$input.$ending" "$locale" "${args[@]}" || bad=1
+      lines=$(wc -l <"$work/$tag-$ending.ref.out")
+      if [ "$lines" -ne "$short" ]; then
+        echo "$tag-$ending: the reference wrote $lines lines for $short texts" >&2
+        bad=1
+      fi
+      ((differences += diff_lines)) || true
+      ((bad)) && exit 1
+      rm -f "$work/$tag-$ending".*.out "$work/$tag-$ending".*.err
+    done
+  done
+  rm -f "$input" "$input.cut" "$input.cr"
+  echo "$total $differences" >"$work/$direction-${locale%%.*}.totals"
+}
+
+# The four cases at once, each in a process of its own (the emulated ones
+# take minutes each); their reports in a fixed order after.
+cases=() pids=()
 for direction in to-euro to-lire; do
   for locale in C it_IT.UTF-8; do
-    if [ "$locale" = C ]; then mark=.; else mark=,; fi
-    input=$work/$direction-${locale%%.*}.txt
-    "${texts_runner[@]}" "$texts" "--$direction" --mark "$mark" --count "$count" >"$input"
-    # The last texts with the last line unterminated: cut before its '\n',
-    # and with a '\r' in place of it.
-    short=$((count < 1000 ? count : 1000))
-    tail -n "$short" "$input" | head -c -1 >"$input.cut"
-    { cat "$input.cut"; printf '\r'; } >"$input.cr"
-
-    for mode in "${modes[@]}"; do
-      tag=$direction-${locale%%.*}
-      args=("--$direction")
-      if [ "$mode" = audit ]; then
-        tag+=-audit
-        args=(--audit "--$direction")
-      fi
-      bad=0
-      run_both "$tag" "$input" "$locale" "${args[@]}" || bad=1
-
-      lines=$(wc -l <"$work/$tag.ref.out")
-      converted=$(grep -c . "$work/$tag.ref.out" || true)
-      unreadable=$(grep -c -e "' is not a valid floating point value\.$" -e ' variant of type (String) into type (Double)$' "$work/$tag.ref.err" || true)
-      overflow=$(grep -c ': Floating point overflow\.$' "$work/$tag.ref.err" || true)
-      invalid=$(grep -c ': Invalid floating point operation\.$' "$work/$tag.ref.err" || true)
-      if [ "$rc_ref" -gt 1 ] || [ "$lines" -ne "$count" ]; then
-        echo "$tag: the reference failed (exit status $rc_ref, $lines lines of $count)" >&2
-        bad=1
-      fi
-      if ((converted == 0 || unreadable == 0 || overflow == 0 || invalid == 0)); then
-        echo "$tag: the texts no longer reach every outcome (converted $converted, unreadable $unreadable," \
-             "overflow $overflow, invalid operation $invalid)" >&2
-        bad=1
-      fi
-      if [ "$mode" = audit ] && ! grep -q ' amounts differ between the legacy and the legal result$' "$work/$tag.ref.err"; then
-        echo "$tag: the reference gave no count of differences" >&2
-        bad=1
-      fi
-      printf '%-23s %8d texts: %7d converted, %7d unreadable, %6d overflow, %6d invalid operation;' \
-        "$tag" "$count" "$converted" "$unreadable" "$overflow" "$invalid"
-      printf ' %d differences (reference %ss, candidate %ss)\n' "$diff_lines" "$(seconds "$t0" "$t1")" "$(seconds "$t1" "$t2")"
-      ((total += count)) || true
-      ((differences += diff_lines)) || true
-      ((bad)) && keep_and_fail
-      rm -f "$work/$tag".*.out "$work/$tag".*.err
-
-      # The unterminated last line: every one of the texts has its line of
-      # output (an empty one for a failure), the last one included.
-      for ending in cut cr; do
-        run_both "$tag-$ending" "$input.$ending" "$locale" "${args[@]}" || bad=1
-        lines=$(wc -l <"$work/$tag-$ending.ref.out")
-        if [ "$lines" -ne "$short" ]; then
-          echo "$tag-$ending: the reference wrote $lines lines for $short texts" >&2
-          bad=1
-        fi
-        ((differences += diff_lines)) || true
-        ((bad)) && keep_and_fail
-        rm -f "$work/$tag-$ending".*.out "$work/$tag-$ending".*.err
-      done
-    done
-    rm -f "$input" "$input.cut" "$input.cr"
+    cases+=("$direction-${locale%%.*}")
+    compare_case "$direction" "$locale" >"$work/$direction-${locale%%.*}.report" &
+    pids+=($!)
   done
 done
+failed=0
+for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
+total=0 differences=0
+for c in "${cases[@]}"; do
+  cat "$work/$c.report"
+  rm -f "$work/$c.report"
+  if [ -f "$work/$c.totals" ]; then
+    read -r texts_done differences_found <"$work/$c.totals"
+    rm -f "$work/$c.totals"
+    ((total += texts_done)) || true
+    ((differences += differences_found)) || true
+  fi
+done
+((failed)) && keep_and_fail
 ((own_work)) && rmdir "$work"
 echo "compare-converters: $total texts (${modes[*]}), $differences differences;" \
      "each also with its last line unterminated, cut and ending in '\\r'"
