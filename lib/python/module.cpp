@@ -208,12 +208,23 @@ public:
         std::vector<Outcome> outcomes(static_cast<std::size_t>(n));
         std::string written;
         Py_ssize_t stop = n;  // at the first fault of the call itself
+        std::string big;
+        char out[VALUTRIX_RESULT_CAPACITY];
+        // Converts one text into `o`, its result or message appended to
+        // `written`; false at a fault of the call itself.
+        const auto convert = [&](const char* bytes, std::size_t size, Outcome& o) {
+            const char* result;
+            o.status = ConvertInto(bytes, size, out, big, result, o.length);
+            if (o.status >= VALUTRIX_INVALID_ARGUMENT) return false;
+            o.offset = written.size();
+            written.append(result, o.length);
+            return true;
+        };
         {
             // The array is held by the caller's reference, so its memory
             // stays; the request is never changed after it is made.
             py::gil_scoped_release unlocked;
-            std::string text(width, '\0'), big;
-            char out[VALUTRIX_RESULT_CAPACITY];
+            std::string text(width, '\0');
             for (Py_ssize_t i = 0; i < n; ++i) {
                 std::size_t size;
                 Outcome& o = outcomes[static_cast<std::size_t>(i)];
@@ -221,18 +232,12 @@ public:
                     o.status = kNotAscii;
                     continue;
                 }
-                const char* result;
-                o.status = ConvertInto(text.data(), size, out, big, result, o.length);
-                if (o.status >= VALUTRIX_INVALID_ARGUMENT) {
+                if (!convert(text.data(), size, o)) {
                     stop = i;
                     break;
                 }
-                o.offset = written.size();
-                written.append(result, o.length);
             }
         }
-        std::string big;
-        char out[VALUTRIX_RESULT_CAPACITY];
         for (Py_ssize_t i = 0; i < stop; ++i) {
             Outcome& o = outcomes[static_cast<std::size_t>(i)];
             if (o.status != kNotAscii) continue;
@@ -245,15 +250,10 @@ public:
             Py_ssize_t size;
             const char* bytes = PyUnicode_AsUTF8AndSize(text.ptr(), &size);
             if (!bytes) throw py::error_already_set();
-            const char* result;
-            o.status =
-                ConvertInto(bytes, static_cast<std::size_t>(size), out, big, result, o.length);
-            if (o.status >= VALUTRIX_INVALID_ARGUMENT) {
+            if (!convert(bytes, static_cast<std::size_t>(size), o)) {
                 stop = i;
                 break;
             }
-            o.offset = written.size();
-            written.append(result, o.length);
         }
         if (stop < n)
             throw py::value_error(

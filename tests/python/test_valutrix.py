@@ -295,9 +295,9 @@ def test_a_sequence_that_shrinks_while_it_is_read():
     items = []
 
     class Shrinking(Decimal):
-        def __format__(self, spec):
+        def __format__(self, format_spec):
             del items[2:]
-            return super().__format__(spec)
+            return super().__format__(format_spec)
 
     items[:] = ["100", Shrinking("1.70"), "2000", "3000"]
     batch = valutrix.Request("BGN", "EUR")._request.convert_many(items, lambda a: format(a, "f"))
